@@ -1,0 +1,51 @@
+# Entry points for people and CI. Every target installs the Debian packages it
+# needs first, then builds into build/ with Ninja.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 5
+WERROR     ?= OFF
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build test test-unit fuzz run bench sanitize clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCORVANE_WERROR=$(WERROR) $(CMAKE_FLAGS) > $(BUILD).configure.log 2>&1 || { cat $(BUILD).configure.log; exit 1; }
+
+build: configure
+	@ninja -C $(BUILD) -j$(JOBS)
+
+# Every suite, then each fuzz target for a few seconds.
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory fuzz
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCORVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > $(FUZZ_BUILD).configure.log 2>&1 \
+	  || { cat $(FUZZ_BUILD).configure.log; exit 1; }
+	@ninja -C $(FUZZ_BUILD) -j$(JOBS)
+	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF \
+	  -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=$(WERROR) $(CMAKE_FLAGS) > $(ASAN_BUILD).configure.log 2>&1 \
+	  || { cat $(ASAN_BUILD).configure.log; exit 1; }
+	@ninja -C $(ASAN_BUILD) -j$(JOBS)
+	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+run: build
+	@$(BUILD)/tools/corvane/corvane run examples/demo --frames 90
+
+bench: build
+	@bash scripts/run-benches.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) *.configure.log

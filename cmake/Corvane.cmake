@@ -1,0 +1,84 @@
+# Shared build helpers: every target of ours goes through these so warnings,
+# sanitizers and include roots are the same everywhere.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+set(CORVANE_WARNINGS -Wall -Wextra)
+if(CORVANE_WERROR)
+  list(APPEND CORVANE_WARNINGS -Werror)
+endif()
+
+if(CORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Lua headers and library for the runtime chosen by CORVANE_LUA.
+pkg_check_modules(LUAJIT IMPORTED_TARGET luajit)
+pkg_check_modules(LUA51 IMPORTED_TARGET lua5.1)
+
+function(corvane_apply_warnings target)
+  target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
+endfunction()
+
+# corvane_library(NAME SOURCES ... [DEPS ...] [PUBLIC_LIBS ...])
+# One static library per folder; the repository root is the include root,
+# so headers are included as "engine/core/GameObject.h".
+function(corvane_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_LIBS})
+  corvane_apply_warnings(${name})
+endfunction()
+
+# corvane_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with ctest.
+function(corvane_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                              CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  corvane_apply_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# corvane_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable.
+function(corvane_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_LIBS} benchmark::benchmark)
+  corvane_apply_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_BENCHES ${name})
+endfunction()
+
+# corvane_lua_module(NAME SOURCES ... [LIBS ...])
+# Native Lua modules are built twice, against LuaJIT (luamod_NAME_luajit) and
+# against PUC Lua 5.1 (luamod_NAME_lua51), so their suites run on both
+# runtimes. luamod_NAME is the flavour the host links (CORVANE_LUA).
+function(corvane_lua_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  foreach(flavour luajit lua51)
+    if(flavour STREQUAL "luajit")
+      set(lua_target PkgConfig::LUAJIT)
+    else()
+      set(lua_target PkgConfig::LUA51)
+    endif()
+    add_library(luamod_${name}_${flavour} STATIC ${ARG_SOURCES})
+    target_include_directories(luamod_${name}_${flavour} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(luamod_${name}_${flavour} PUBLIC ${lua_target} ${ARG_LIBS})
+    set_target_properties(luamod_${name}_${flavour} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    corvane_apply_warnings(luamod_${name}_${flavour})
+  endforeach()
+  add_library(luamod_${name} ALIAS luamod_${name}_${CORVANE_LUA})
+endfunction()
+
+# The Lua runtime the host links.
+if(CORVANE_LUA STREQUAL "lua51")
+  set(CORVANE_LUA_TARGET PkgConfig::LUA51)
+else()
+  set(CORVANE_LUA_TARGET PkgConfig::LUAJIT)
+endif()

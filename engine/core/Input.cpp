@@ -1,0 +1,1 @@
+// Input: keys, pointer and touches with a scripted source for tests (being written).

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/TypeIds.h"
+
+namespace engine {
+
+// Base of everything scripts and scenes can hold: an intrusive reference
+// count, an instance id and a name. Destroying an object marks it dead and
+// releases what it owns; the husk lives on while references remain and
+// answers IsAlive() == false.
+class Object {
+ public:
+  using Super = void;
+  static TypeId StaticTypeId();
+  virtual TypeId GetTypeId() const { return StaticTypeId(); }
+
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object();
+
+  void Retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() const noexcept {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  std::int32_t RefCount() const noexcept { return refs_.load(std::memory_order_relaxed); }
+
+  int GetInstanceID() const noexcept { return instanceId_; }
+  const std::string& name() const noexcept { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+
+  bool IsAlive() const noexcept { return alive_; }
+
+  template <class T>
+  bool Is() const noexcept {
+    return TypeIds::IsA(GetTypeId(), T::StaticTypeId());
+  }
+  template <class T>
+  T* As() noexcept {
+    return Is<T>() ? static_cast<T*>(this) : nullptr;
+  }
+  template <class T>
+  const T* As() const noexcept {
+    return Is<T>() ? static_cast<const T*>(this) : nullptr;
+  }
+
+ protected:
+  Object();
+  explicit Object(std::string name);
+
+  // Marks the object dead exactly once and calls OnDeath so subclasses drop
+  // what they own (children, components, references to other objects).
+  void MarkDead();
+  virtual void OnDeath() {}
+
+ private:
+  mutable std::atomic<std::int32_t> refs_{0};
+  int instanceId_;
+  bool alive_ = true;
+  std::string name_;
+};
+
+// True when the object exists and has not been destroyed.
+inline bool IsAlive(const Object* object) noexcept { return object != nullptr && object->IsAlive(); }
+
+}  // namespace engine
