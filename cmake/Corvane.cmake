@@ -82,3 +82,17 @@ if(CORVANE_LUA STREQUAL "lua51")
 else()
   set(CORVANE_LUA_TARGET PkgConfig::LUAJIT)
 endif()
+
+# corvane_lua_module_test(MODULE SOURCES ... [LIBS ...])
+# One GoogleTest executable per Lua flavour: test_luamod_MODULE_luajit and
+# test_luamod_MODULE_lua51, each linking that flavour of the module.
+function(corvane_lua_module_test module)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  foreach(flavour luajit lua51)
+    corvane_test(test_luamod_${module}_${flavour}
+      SOURCES ${ARG_SOURCES}
+      DEPS luamod_${module}_${flavour}
+      LIBS ${ARG_LIBS})
+    target_compile_definitions(test_luamod_${module}_${flavour} PRIVATE CORVANE_LUA_FLAVOUR="${flavour}")
+  endforeach()
+endfunction()
