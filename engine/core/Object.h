@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/TypeIds.h"
 
@@ -34,6 +35,33 @@ class Object {
 
   bool IsAlive() const noexcept { return alive_; }
 
+  // Destroys `object` at the end of the frame (after LateUpdate and the
+  // delayed calls), or once `delay` seconds of scaled time have passed.
+  // GameObjects take their children along; a Transform cannot be destroyed
+  // on its own. Destroying twice is harmless.
+  static void Destroy(Object* object, float delay = 0.0f);
+  // Destroys `object` now.
+  static void DestroyImmediate(Object* object);
+
+  // Components (and GameObjects) of loaded scenes, in hierarchy order.
+  template <class T>
+  static T* FindObjectOfType(bool includeInactive = false) {
+    std::vector<Object*> found;
+    FindObjectsByType(T::StaticTypeId(), found, includeInactive, true);
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
+  }
+  template <class T>
+  static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<Object*> found;
+    FindObjectsByType(T::StaticTypeId(), found, includeInactive);
+    std::vector<T*> out;
+    out.reserve(found.size());
+    for (Object* object : found) out.push_back(static_cast<T*>(object));
+    return out;
+  }
+  static void FindObjectsByType(TypeId type, std::vector<Object*>& out,
+                                bool includeInactive = false, bool firstOnly = false);
+
   template <class T>
   bool Is() const noexcept {
     return TypeIds::IsA(GetTypeId(), T::StaticTypeId());
@@ -55,6 +83,8 @@ class Object {
   // what they own (children, components, references to other objects).
   void MarkDead();
   virtual void OnDeath() {}
+  // What DestroyImmediate does; subclasses run their teardown hooks first.
+  virtual void DestroySelf() { MarkDead(); }
 
  private:
   mutable std::atomic<std::int32_t> refs_{0};

@@ -1,0 +1,27 @@
+#pragma once
+
+// Internal to engine/core: the clock behind Time, advanced by Runtime.
+
+#include "engine/core/Time.h"
+
+namespace engine {
+
+struct Time::State {
+  double time = 0;
+  double unscaledTime = 0;
+  double fixedTime = 0;
+  double fixedAccumulator = 0;
+  double levelLoadTime = 0;
+  float deltaTime = 0;
+  float unscaledDeltaTime = 0;
+  float fixedDeltaTime = 0.02f;
+  float timeScale = 1.0f;
+  float maximumDeltaTime = 1.0f / 3.0f;
+  int frameCount = 0;
+  int fixedStepCount = 0;
+  bool inFixedTimeStep = false;
+
+  void Reset() { *this = State(); }
+};
+
+}  // namespace engine

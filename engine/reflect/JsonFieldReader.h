@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/reflect/ClassInfo.h"
+#include "engine/reflect/DocumentContext.h"
+#include "engine/reflect/Value.h"
+
+namespace engine {
+
+// Converts JSON values of documents into Values of a registered type, with
+// errors that name the JSON path ("components[1].fields.fSpeed: expected
+// number, got string"). Formats are described in docs/formats.md.
+class JsonFieldReader {
+ public:
+  explicit JsonFieldReader(DocumentContext& context) : context_(context) {}
+
+  // On failure `error` is "<path>: <what was expected>".
+  bool Convert(const nlohmann::json& node, const ValueType& type, const std::string& path, Value& out,
+               std::string& error);
+
+  // Applies a "fields" object to `target` (null in the checking pass) of class `cls`.
+  bool ApplyFields(const nlohmann::json& fields, const ClassInfo& cls, Object* target, const std::string& path,
+                   std::string& error);
+
+  // "number", "string", "array", ... as JSON calls its kinds.
+  static const char* JsonKind(const nlohmann::json& node);
+
+ private:
+  bool ConvertObject(const nlohmann::json& node, const ValueType& type, const std::string& path, Value& out,
+                     std::string& error);
+  bool ConvertRecord(const nlohmann::json& node, const ClassInfo& cls, const std::string& path, Value& out,
+                     std::string& error);
+  bool ConvertMath(const nlohmann::json& node, ValueKind kind, const std::string& path, Value& out,
+                   std::string& error);
+  bool ConvertEnum(const nlohmann::json& node, const ValueType& type, const std::string& path, Value& out,
+                   std::string& error);
+  bool ConvertVariant(const nlohmann::json& node, const std::string& path, Value& out, std::string& error);
+
+  DocumentContext& context_;
+};
+
+// "path: expected X, got Y"
+std::string Expected(const std::string& path, std::string_view what, const nlohmann::json& got);
+
+}  // namespace engine

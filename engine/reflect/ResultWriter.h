@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "engine/reflect/FunctionRef.h"
+#include "engine/reflect/ValueType.h"
+
+namespace engine {
+
+class Object;
+class ScriptCallable;
+class Value;
+
+// Sink of the results of a bound call, in order (a void call writes nothing;
+// a call with out-values writes several). The Lua layer pushes onto the Lua
+// stack, ValueResultWriter collects Values.
+//
+// Host errors inside a call are reported with Error() and the call's thunk
+// returns false; the Lua layer raises the script error after the thunk has
+// returned, so no C++ frame is skipped.
+class ResultWriter {
+ public:
+  virtual ~ResultWriter() = default;
+
+  virtual void WriteNil() = 0;
+  virtual void WriteBool(bool value) = 0;
+  virtual void WriteInt32(std::int32_t value) = 0;
+  virtual void WriteInt64(std::int64_t value) = 0;
+  virtual void WriteFloat(float value) = 0;
+  virtual void WriteDouble(double value) = 0;
+  virtual void WriteString(std::string_view value) = 0;
+  virtual void WriteBytes(std::span<const std::uint8_t> value) = 0;
+  // Null and dead objects may be written; the sink decides (Lua pushes nil).
+  virtual void WriteObject(Object* object) = 0;
+  virtual void WriteEnum(const void* enumKey, std::int32_t value) = 0;
+  // `value` points to the engine math type of `kind`.
+  virtual void WriteMath(ValueKind kind, const void* value) = 0;
+  // `items` writes exactly `count` values into the writer it is given.
+  virtual void WriteList(const ValueType& elementType, std::size_t count,
+                         FunctionRef<void(ResultWriter& items)> items) = 0;
+  // Null writes nil (a host-side callable has no script form).
+  virtual void WriteCallback(ScriptCallable* callable) = 0;
+  // Writes a dynamic value by dispatching on its kind.
+  virtual void WriteValue(const Value& value);
+
+  virtual void Error(std::string_view message) = 0;
+};
+
+}  // namespace engine

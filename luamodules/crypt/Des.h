@@ -1,0 +1,38 @@
+#pragma once
+
+// Single DES (FIPS 46-3) in ECB mode with the module's two padding schemes.
+// Written here because OpenSSL 3 keeps DES in its legacy provider, which a
+// runtime may not load.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace corvane::luamod {
+
+enum class DesPadding { kIso7816_4 = 0, kPkcs7 = 1 };
+
+class Des {
+ public:
+  explicit Des(const unsigned char key[8]);
+
+  void EncryptBlock(const unsigned char in[8], unsigned char out[8]) const;
+  void DecryptBlock(const unsigned char in[8], unsigned char out[8]) const;
+
+  // Size of the padded cipher text for `length` bytes of plain text: always
+  // at least one byte of padding.
+  static size_t PaddedSize(size_t length) { return (length + 8) & ~size_t{7}; }
+
+  // Pads and encrypts `length` bytes into `out` (PaddedSize(length) bytes).
+  void EncryptPadded(const unsigned char* in, size_t length, DesPadding padding, unsigned char* out) const;
+
+  // Decrypts `length` bytes (a non-zero multiple of 8) into `out` and returns
+  // the plain length without padding, or -1 when the padding is invalid.
+  long DecryptPadded(const unsigned char* in, size_t length, DesPadding padding, unsigned char* out) const;
+
+ private:
+  uint64_t Crypt(uint64_t block, bool decrypt) const;
+
+  uint64_t subkeys_[16];
+};
+
+}  // namespace corvane::luamod

@@ -1,0 +1,97 @@
+#include "luamodules/pb/MessageInfo.h"
+
+#include <algorithm>
+
+#include "luamodules/pb/Wire.h"
+
+namespace corvane::luapb {
+
+namespace gp = google::protobuf;
+
+uint32_t WireTypeOf(gp::FieldDescriptor::Type type) {
+  switch (type) {
+    case gp::FieldDescriptor::TYPE_DOUBLE:
+    case gp::FieldDescriptor::TYPE_FIXED64:
+    case gp::FieldDescriptor::TYPE_SFIXED64:
+      return kWireFixed64;
+    case gp::FieldDescriptor::TYPE_FLOAT:
+    case gp::FieldDescriptor::TYPE_FIXED32:
+    case gp::FieldDescriptor::TYPE_SFIXED32:
+      return kWireFixed32;
+    case gp::FieldDescriptor::TYPE_STRING:
+    case gp::FieldDescriptor::TYPE_BYTES:
+    case gp::FieldDescriptor::TYPE_MESSAGE:
+      return kWireBytes;
+    case gp::FieldDescriptor::TYPE_GROUP:
+      return kWireGroupStart;
+    default:
+      return kWireVarint;
+  }
+}
+
+EnumInfo::EnumInfo(const gp::EnumDescriptor* d) : descriptor(d), fullName("." + d->full_name()) {
+  for (int i = 0; i < d->value_count(); ++i) {
+    const gp::EnumValueDescriptor* value = d->value(i);
+    byName.emplace(value->name(), value->number());
+  }
+}
+
+const std::string* EnumInfo::NameOf(int32_t number) const {
+  const gp::EnumValueDescriptor* value = descriptor->FindValueByNumber(number);
+  return value == nullptr ? nullptr : &value->name();
+}
+
+MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::FieldDescriptor*>& extensions)
+    : descriptor(d),
+      fullName("." + d->full_name()),
+      proto3(d->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3),
+      isMapEntry(d->options().map_entry()) {
+  std::vector<const gp::FieldDescriptor*> all;
+  for (int i = 0; i < d->field_count(); ++i) all.push_back(d->field(i));
+  all.insert(all.end(), extensions.begin(), extensions.end());
+  uint32_t maxSmall = 0;
+  for (const gp::FieldDescriptor* f : all) {
+    FieldInfo info;
+    info.descriptor = f;
+    info.name = f->name();
+    info.number = uint32_t(f->number());
+    info.type = f->type();
+    info.wire = WireTypeOf(f->type());
+    info.repeated = f->is_repeated();
+    info.packed = f->is_packed();
+    info.map = f->is_map();
+    info.hasPresence = f->has_presence();
+    if (f->containing_oneof() != nullptr) info.oneofName = f->containing_oneof()->name();
+    fields.push_back(info);
+    if (info.number < 1024) maxSmall = std::max(maxSmall, info.number + 1);
+  }
+  smallNumbers_.assign(maxSmall, -1);
+  for (uint32_t i = 0; i < fields.size(); ++i) {
+    byName_.emplace(fields[i].name, i);
+    if (fields[i].number < maxSmall) {
+      smallNumbers_[fields[i].number] = int32_t(i);
+    } else {
+      largeNumbers_.emplace(fields[i].number, i);
+    }
+  }
+  for (const FieldInfo& f : fields) byNumberOrder_.push_back(&f);
+  std::sort(byNumberOrder_.begin(), byNumberOrder_.end(),
+            [](const FieldInfo* a, const FieldInfo* b) { return a->number < b->number; });
+}
+
+const FieldInfo* MessageInfo::FindByName(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &fields[it->second];
+}
+
+const FieldInfo* MessageInfo::FindByNumber(uint32_t number) const {
+  if (number < smallNumbers_.size()) {
+    const int32_t index = smallNumbers_[number];
+    return index < 0 ? nullptr : &fields[size_t(index)];
+  }
+  auto it = largeNumbers_.find(number);
+  return it == largeNumbers_.end() ? nullptr : &fields[it->second];
+}
+
+
+}  // namespace corvane::luapb

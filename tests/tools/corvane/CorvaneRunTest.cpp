@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the built corvane binary with `args`, capturing stdout and stderr.
+RunResult RunCorvane(const std::string& args) {
+  const std::string command = std::string(CORVANE_BINARY_DIR) + "/tools/corvane/corvane " + args + " 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+class CorvaneRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataDir_ = fs::temp_directory_path() / ("corvane-run-" + std::to_string(::getpid()));
+    fs::remove_all(dataDir_);
+  }
+  void TearDown() override { fs::remove_all(dataDir_); }
+  std::string Demo() const { return std::string(CORVANE_SOURCE_DIR) + "/examples/demo"; }
+  fs::path dataDir_;
+};
+
+TEST_F(CorvaneRun, DemoRunsItsFrameLoopUntilTheGameQuits) {
+  // The demo quits itself after 3 s of game time: 30 frames of 0.1 s, the
+  // quit taking effect at the end of that frame. The scene activates at the
+  // end of frame 1, so Start runs in frame 2's first fixed step (time 0.12)
+  // and the reports fall one second apart from there.
+  const RunResult run = RunCorvane("run " + Demo() + " --fixed-dt 0.1 --data-dir " + dataDir_.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("scene \"update\" started with 2 root objects"), std::string::npos) << run.output;
+  // The reporter updates before the spinner, so at frame 12 the windmill has
+  // turned for frames 2..11: 10 x 0.1 s at 45 degrees per second.
+  EXPECT_NE(run.output.find("demo: tick: frame 12, time 1.20 s, Windmill turned to (0.0, 0.0, 45.0)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("ran 30 frames"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("stopped by the game"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(dataDir_ / "prefs.db"));
+}
+
+TEST_F(CorvaneRun, FramesOptionStopsEarly) {
+  const RunResult run =
+      RunCorvane("run " + Demo() + " --frames 5 --fixed-dt 0.1 --quiet --data-dir " + dataDir_.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("ran 5 frames"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("demo: tick"), std::string::npos) << "--quiet keeps the log off the console";
+}
+
+TEST_F(CorvaneRun, BadInvocationsFailWithAReason) {
+  const struct {
+    std::string args;
+    std::string expected;
+  } cases[] = {
+      {"run /nonexistent/package", "not a folder"},
+      {"run " + Demo() + " --platform symbian", "--platform"},
+      {"run", "package is required"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunCorvane(c.args);
+    EXPECT_NE(run.status, 0) << c.args;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.args << "\n" << run.output;
+  }
+}
+
+TEST_F(CorvaneRun, HelpDocumentsEveryOption) {
+  const RunResult run = RunCorvane("run --help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--frames", "--data-dir", "--platform", "--device", "--fixed-dt", "--quiet"}) {
+    EXPECT_NE(run.output.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace

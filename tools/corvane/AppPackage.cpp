@@ -1,0 +1,71 @@
+#include "tools/corvane/AppPackage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tools/corvane/JsonFields.h"
+
+namespace corvane {
+namespace fs = std::filesystem;
+
+bool AppPackage::Open(const std::string& folder, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    error = "app package \"" + folder + "\": not a folder";
+    return false;
+  }
+  root_ = fs::absolute(folder, ec).lexically_normal().string();
+  if (!root_.empty() && root_.back() == '/') root_.pop_back();
+  const std::string manifest = root_ + "/package.json";
+  if (!fs::is_regular_file(manifest, ec)) {
+    error = "app package \"" + folder + "\": package.json is missing";
+    return false;
+  }
+  return ReadManifest(manifest, error) && CheckScenes(error);
+}
+
+bool AppPackage::ReadManifest(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  JsonFields fields("package.json", doc, error);
+  if (!fields.IsObject()) return false;
+  fields.Known({"productName", "companyName", "identifier", "version", "scenes",
+                "targetFrameRate", "layers", "tags"});
+  fields.String("productName", productName_, true);
+  fields.String("companyName", companyName_, false);
+  fields.String("identifier", identifier_, true);
+  fields.String("version", version_, false);
+  fields.StringList("scenes", scenes_, true);
+  fields.Int("targetFrameRate", targetFrameRate_, false);
+  fields.StringList("tags", tags_, false);
+  fields.IndexedNames("layers", 8, 31, layers_);
+  if (!fields.ok()) return false;
+  if (scenes_.empty()) {
+    error = "package.json: scenes: expected at least one scene name";
+    return false;
+  }
+  return true;
+}
+
+bool AppPackage::CheckScenes(std::string& error) const {
+  std::error_code ec;
+  for (const std::string& scene : scenes_) {
+    const bool plainName = !scene.empty() && scene.find_first_of("/\\") == std::string::npos &&
+                           scene != "." && scene != "..";
+    if (!plainName) {
+      error = "package.json: scenes: \"" + scene + "\" is not a plain scene name";
+      return false;
+    }
+    if (!fs::is_regular_file(scenesPath() + "/" + scene + ".json", ec)) {
+      error = "package.json: scenes: no Scenes/" + scene + ".json in the package";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace corvane

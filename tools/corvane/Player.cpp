@@ -1,0 +1,152 @@
+#include "tools/corvane/Player.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/LayerMask.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/TagManager.h"
+#include "engine/core/Time.h"
+#include "engine/io/Prefs.h"
+#include "engine/reflect/EngineTypes.h"
+#include "engine/reflect/JsonSceneSource.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "tools/corvane/demo/DemoTypes.h"
+
+namespace corvane {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Frames per second when neither the package nor the game chose one.
+constexpr int kDefaultFrameRate = 60;
+
+void Fail(const std::string& message) { std::fprintf(stderr, "corvane: %s\n", message.c_str()); }
+
+}  // namespace
+
+Player::Player(PlayerOptions options) : options_(std::move(options)) {}
+
+Player::~Player() {
+  if (scenes_) engine::SceneManager::RemoveSceneSource(scenes_.get());
+}
+
+int Player::Run() {
+  if (!Prepare()) return 1;
+  return RunLoop();
+}
+
+bool Player::Prepare() {
+  std::string error;
+  if (!package_.Open(options_.package, error)) {
+    Fail(error);
+    return false;
+  }
+  if (!options_.deviceProfile.empty() && !profile_.Load(options_.deviceProfile, error)) {
+    Fail(error);
+    return false;
+  }
+  if (options_.quiet) engine::Debug::SetConsoleOutput(false);
+  ConfigureApplication();
+  const std::string prefsFile = engine::Application::persistentDataPath() + "/prefs.db";
+  if (!engine::Prefs::Open(prefsFile)) {
+    Fail("cannot open the preference store " + prefsFile);
+    return false;
+  }
+  return OpenScenes();
+}
+
+std::string Player::PersistentDataPath() const {
+  if (!options_.dataDir.empty()) return fs::absolute(options_.dataDir).lexically_normal().string();
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  fs::path base = (xdg && *xdg) ? fs::path(xdg) : fs::path(home ? home : ".") / ".local/share";
+  return (base / "corvane" / package_.identifier()).string();
+}
+
+void Player::ConfigureApplication() {
+  using engine::Application;
+  Application::setProductName(package_.productName());
+  Application::setCompanyName(package_.companyName());
+  Application::setIdentifier(package_.identifier());
+  Application::setVersion(package_.version());
+  Application::setDataPath(package_.root());
+  Application::setStreamingAssetsPath(package_.streamingAssetsPath());
+  const std::string persistent = PersistentDataPath();
+  std::error_code ec;
+  fs::create_directories(persistent, ec);
+  Application::setPersistentDataPath(persistent);
+  const fs::path temporary = fs::temp_directory_path(ec) / ("corvane-" + package_.identifier());
+  fs::create_directories(temporary, ec);
+  Application::setTemporaryCachePath(temporary.string());
+  if (package_.targetFrameRate() > 0) Application::setTargetFrameRate(package_.targetFrameRate());
+
+  profile_.Apply();
+  engine::RuntimePlatform platform;
+  if (!options_.platform.empty() && ParsePlatformName(options_.platform, platform)) {
+    Application::SetEmulatedPlatform(platform);
+  }
+  for (const auto& [index, name] : package_.layers()) engine::LayerMask::SetLayerName(index, name);
+  for (const std::string& tag : package_.tags()) engine::TagManager::Add(tag);
+}
+
+bool Player::OpenScenes() {
+  engine::TypeRegistry& registry = engine::TypeRegistry::Global();
+  engine::EnsureEngineTypesRegistered();
+  RegisterDemoTypes(registry);
+  for (const std::string& problem : registry.Seal()) engine::Debug::LogError(problem);
+
+  scenes_ = std::make_unique<engine::JsonSceneSource>(package_.scenesPath(), registry);
+  engine::SceneManager::AddSceneSource(scenes_.get());
+  engine::SceneManager::SetBuildList(package_.scenes());
+  const std::string& first = package_.scenes().front();
+  engine::Scene scene = engine::SceneManager::LoadScene(first);
+  if (!scene.IsValid()) {
+    Fail("the first scene \"" + first + "\" could not be loaded");
+    return false;
+  }
+  return true;
+}
+
+int Player::RunLoop() {
+  const auto start = Clock::now();
+  auto last = start;
+  int frames = 0;
+  while (!engine::Application::quitRequested() && (options_.frames == 0 || frames < options_.frames)) {
+    float delta = options_.fixedDelta;
+    if (delta <= 0.0f) {
+      const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate()
+                                                                 : kDefaultFrameRate;
+      std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / fps));
+      const auto now = Clock::now();
+      delta = std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
+    engine::Runtime::Tick(delta);
+    ++frames;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  PrintSummary(frames, seconds);
+  engine::Runtime::Shutdown();
+  engine::Prefs::Close();
+  return 0;
+}
+
+void Player::PrintSummary(int frames, double seconds) const {
+  const engine::Scene active = engine::SceneManager::GetActiveScene();
+  std::printf("corvane: %s %s ran %d frames in %.2f s (game time %.2f s, %s), active scene \"%s\" with %d root objects%s\n",
+              package_.productName().c_str(), package_.version().c_str(), frames, seconds,
+              engine::Time::time(), options_.fixedDelta > 0 ? "fixed steps" : "wall clock",
+              active.name().c_str(), active.rootCount(),
+              engine::Application::quitRequested() ? ", stopped by the game" : "");
+}
+
+}  // namespace corvane

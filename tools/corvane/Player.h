@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tools/corvane/AppPackage.h"
+#include "tools/corvane/DeviceProfile.h"
+
+namespace engine {
+class ISceneSource;
+}
+
+namespace corvane {
+
+struct PlayerOptions {
+  std::string package;
+  int frames = 0;  // 0: until the game quits
+  std::string dataDir;
+  std::string platform;
+  std::string deviceProfile;
+  float fixedDelta = 0.0f;  // > 0: fixed steps, no waiting for the wall clock
+  bool quiet = false;
+};
+
+// Runs one app package: sets the application's identity, paths and platform,
+// opens the preference store, loads the first built-in scene and drives the
+// frame loop on the wall clock at the target frame rate.
+class Player {
+ public:
+  explicit Player(PlayerOptions options);
+  ~Player();
+
+  // Exit status: 0 when the loop ran and stopped normally, 1 on a setup error.
+  int Run();
+
+ private:
+  bool Prepare();
+  std::string PersistentDataPath() const;
+  void ConfigureApplication();
+  bool OpenScenes();
+  int RunLoop();
+  void PrintSummary(int frames, double seconds) const;
+
+  PlayerOptions options_;
+  AppPackage package_;
+  DeviceProfile profile_;
+  std::unique_ptr<engine::ISceneSource> scenes_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,21 @@
+#include "tools/corvane/demo/DemoTypes.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "tools/corvane/demo/FrameReporter.h"
+#include "tools/corvane/demo/Spinner.h"
+
+namespace corvane {
+
+void RegisterDemoTypes(engine::TypeRegistry& registry) {
+  registry.Class<Spinner>("Corvane.Demo", "Spinner")
+      .Field<&Spinner::degreesPerSecond>("degreesPerSecond",
+                                         {.doc = "Turn speed in degrees per second", .serialized = true})
+      .Field<&Spinner::axis>("axis", {.doc = "Axis to turn about, in local space", .serialized = true});
+  registry.Class<FrameReporter>("Corvane.Demo", "FrameReporter")
+      .Field<&FrameReporter::interval>("interval", {.doc = "Seconds between reports", .serialized = true})
+      .Field<&FrameReporter::quitAfter>("quitAfter",
+                                        {.doc = "Quit after this many seconds; 0 runs on", .serialized = true})
+      .Field<&FrameReporter::watch>("watch", {.doc = "Object whose rotation is reported", .serialized = true});
+}
+
+}  // namespace corvane

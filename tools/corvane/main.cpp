@@ -1,0 +1,36 @@
+// corvane: runs a game package.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+#include "tools/corvane/Player.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"corvane: runs a Corvane game package"};
+  app.require_subcommand(1);
+
+  corvane::PlayerOptions options;
+  CLI::App* run = app.add_subcommand("run", "Load an app package, open its first scene and run the frame loop");
+  run->add_option("package", options.package, "App package folder (package.json, Resources/, StreamingAssets/, Scenes/)")
+      ->required();
+  run->add_option("--frames", options.frames, "Stop after N frames (default: run until the game quits)")
+      ->check(CLI::PositiveNumber);
+  run->add_option("--data-dir", options.dataDir,
+                  "Persistent data folder: preferences, downloaded content, saved files "
+                  "(default: $XDG_DATA_HOME/corvane/<identifier>)");
+  run->add_option("--platform", options.platform, "Platform to present to the game")
+      ->check(CLI::IsMember({"android", "ios", "desktop"}));
+  run->add_option("--device", options.deviceProfile,
+                  "Device profile JSON: platform, screen, language and the native side's answers")
+      ->check(CLI::ExistingFile);
+  run->add_option("--fixed-dt", options.fixedDelta,
+                  "Advance every frame by this many seconds without waiting for the wall clock "
+                  "(deterministic runs)")
+      ->check(CLI::PositiveNumber);
+  run->add_flag("--quiet", options.quiet, "Print only warnings, errors and the closing summary");
+
+  CLI11_PARSE(app, argc, argv);
+
+  corvane::Player player(options);
+  return player.Run();
+}
