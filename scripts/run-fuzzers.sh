@@ -16,11 +16,11 @@ while read -r target; do
   seeds="$root/tests/fuzz/seeds/$target"
   dirs=("$corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
-  find "$build" -name "$target" -type f -perm -u+x | head -1 > /tmp/corvane-fuzz-path.$$
-  exe="$(cat /tmp/corvane-fuzz-path.$$)"
-  rm -f /tmp/corvane-fuzz-path.$$
+  exe="$(find "$build" -name "$target" -type f -perm -u+x | head -1)"
   echo "fuzz: $target for ${seconds}s"
-  if "$exe" -max_total_time="$seconds" -print_final_stats=0 "${dirs[@]}" > "$build/$target.log" 2>&1; then
+  mkdir -p "$build/artifacts/$target"
+  if "$exe" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$build/artifacts/$target/" \
+       "${dirs[@]}" > "$build/$target.log" 2>&1; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))

@@ -17,6 +17,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -99,6 +100,27 @@ void BM_UpdateDispatch(benchmark::State& state) {
   Runtime::Shutdown();
 }
 
+// Where the engine's time goes: a frame with no behaviours, and plain virtual
+// calls over the engine's own behaviour objects (same memory, no frame loop).
+void BM_EmptyFrame(benchmark::State& state) {
+  Runtime::Shutdown();
+  Time::setFixedDeltaTime(1000.0f);
+  Runtime::Tick(0.016f);
+  Timed(state, "empty_frame", [] { Runtime::Tick(0.016f); });
+  Runtime::Shutdown();
+}
+
+void BM_UpdateSameObjects(benchmark::State& state) {
+  Runtime::Shutdown();
+  std::vector<Behaviour*> tickers;
+  for (int i = 0; i < kBehaviours; ++i) tickers.push_back(GameObject::Create("t")->AddComponent<Ticker>());
+  Timed(state, "update_same_objects", [&tickers] {
+    for (Behaviour* b : tickers) b->Update();
+    benchmark::ClobberMemory();
+  });
+  Runtime::Shutdown();
+}
+
 void BM_UpdateDispatchBaseline(benchmark::State& state) {
   std::vector<std::unique_ptr<PlainBase>> objects;
   for (int i = 0; i < kBehaviours; ++i) objects.push_back(std::make_unique<PlainTicker>());
@@ -169,16 +191,23 @@ void BM_WorldRefreshBaseline(benchmark::State& state) {
   });
 }
 
+// Pool bytes (objects, rounded to their size class) plus what the objects
+// allocate from the heap themselves. A first object warms the pool so no new
+// chunk is counted.
 long EmptyObjectBytes() {
+  Ref<GameObject> warm = GameObject::CreateDetached();
+  const std::size_t poolBefore = ObjectPool::bytesInUse();
   allocatedBytes = 0;
   countBytes = true;
   Ref<GameObject> object = GameObject::CreateDetached();
   countBytes = false;
-  return allocatedBytes.load();
+  return allocatedBytes.load() + static_cast<long>(ObjectPool::bytesInUse() - poolBefore);
 }
 
 BENCHMARK(BM_UpdateDispatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateDispatchBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateSameObjects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldRefreshBaseline)->Unit(benchmark::kMicrosecond);
 
@@ -199,6 +228,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("\n%-34s %13s %13s %8s\n", "case", "engine", "baseline", "ratio");
   PrintRatio("Update dispatch, 10,000 behaviours", "update_engine", "update_baseline", 1.5);
+  PrintRatio("  of which: plain calls, same objects", "update_same_objects", "update_baseline", 1.5);
+  PrintRatio("  of which: a frame with no behaviours", "empty_frame", "update_baseline", 1.5);
   PrintRatio("World refresh, 10,001 transforms", "world_engine", "world_baseline", 2.0);
   const long bytes = EmptyObjectBytes();
   std::printf("Empty GameObject + Transform: %ld bytes allocated (sizeof %zu + %zu; target <= 512)\n", bytes,

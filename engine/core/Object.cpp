@@ -20,7 +20,22 @@ TypeId Object::StaticTypeId() {
 
 Object::Object() : instanceId_(nextInstanceId.fetch_add(1, std::memory_order_relaxed)) {}
 
-Object::Object(std::string name) : Object() { name_ = std::move(name); }
+Object::Object(std::string name) : Object() { setName(std::move(name)); }
+
+const std::string& Object::name() const noexcept {
+  static const std::string kEmpty;
+  return name_ ? *name_ : kEmpty;
+}
+
+void Object::setName(std::string name) {
+  if (name.empty()) {
+    name_.reset();
+  } else if (name_) {
+    *name_ = std::move(name);
+  } else {
+    name_ = std::make_unique<std::string>(std::move(name));
+  }
+}
 
 Object::~Object() = default;
 

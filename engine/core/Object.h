@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/ObjectPool.h"
 #include "engine/core/TypeIds.h"
 
 namespace engine {
@@ -30,8 +33,12 @@ class Object {
   std::int32_t RefCount() const noexcept { return refs_.load(std::memory_order_relaxed); }
 
   int GetInstanceID() const noexcept { return instanceId_; }
-  const std::string& name() const noexcept { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& name() const noexcept;
+  void setName(std::string name);
+
+  // Objects live in the object pool (see ObjectPool).
+  static void* operator new(std::size_t size) { return ObjectPool::Allocate(size); }
+  static void operator delete(void* memory, std::size_t size) noexcept { ObjectPool::Free(memory, size); }
 
   bool IsAlive() const noexcept { return alive_; }
 
@@ -90,7 +97,9 @@ class Object {
   mutable std::atomic<std::int32_t> refs_{0};
   int instanceId_;
   bool alive_ = true;
-  std::string name_;
+  // Most objects keep the default name, so the text lives apart from the
+  // object and the object stays small enough for the frame loop's walk.
+  std::unique_ptr<std::string> name_;
 };
 
 // True when the object exists and has not been destroyed.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/ObjectPool.h"
 #include "tests/engine/core/CoreTest.h"
 
 // Counts heap allocations while a test asks for it.
@@ -112,6 +113,10 @@ TEST_F(AllocationTest, SteadyFramesAllocateNothing) {
 }
 
 TEST_F(AllocationTest, EmptyGameObjectFitsInItsBudget) {
+  // Objects come from the object pool (rounded to their size class), the rest
+  // from the heap; a first object warms the pool so no chunk is counted.
+  Ref<GameObject> warm = GameObject::CreateDetached();
+  const std::size_t poolBefore = ObjectPool::bytesInUse();
   long bytes = 0;
   Ref<GameObject> object;
   {
@@ -119,6 +124,8 @@ TEST_F(AllocationTest, EmptyGameObjectFitsInItsBudget) {
     object = GameObject::CreateDetached();
     bytes = allocatedBytes.load();
   }
+  bytes += static_cast<long>(ObjectPool::bytesInUse() - poolBefore);
+  EXPECT_GE(bytes, static_cast<long>(sizeof(GameObject) + sizeof(Transform)));
   ASSERT_TRUE(object->transform() != nullptr);
   EXPECT_LE(bytes, 512);
   EXPECT_LE(sizeof(GameObject) + sizeof(Transform), 512u);
