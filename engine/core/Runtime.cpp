@@ -103,6 +103,7 @@ void Runtime::Tick(float deltaSeconds) {
   Application::State& app = Application::state();
   if (!app.playing) {
     Debug::SetMainThread();
+    Input::SetErrorHandler(&Debug::LogError);
     app.playing = true;
   }
   frameActive = true;
@@ -118,7 +119,8 @@ void Runtime::Tick(float deltaSeconds) {
   BehaviourRegistry& behaviours = BehaviourRegistry::instance();
   RoutineScheduler& routines = RoutineScheduler::instance();
 
-  Input::BeginFrame();
+  // Game time rather than the wall clock: touch timing repeats exactly in tests.
+  Input::BeginFrame(time.unscaledTime);
   Debug::DeliverQueued();
   DeliverApplicationNotices();
   hooks.Run(FramePhase::FrameStart);

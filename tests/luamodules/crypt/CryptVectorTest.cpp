@@ -19,7 +19,7 @@ TEST_F(Crypt, KnownAnswers) {
       {"crypt.hashkey('')", "05150000a7c6674e"},
       {"crypt.hashkey('a')", "06b602004d00f5ae"},
       {"crypt.hashkey('hello')", "9930920fcbef1867"},
-      {"crypt.hashkey('skynet')", "43bef41bac48ce7f"},
+      {"crypt.hashkey('quibrel')", "99bcc31674c99c94"},
       {"crypt.hmac64(unhex('0102030405060708'), unhex('090a0b0c0d0e0f10'))", "b2bc505d203ccd3a"},
       {"crypt.hmac64(unhex('090a0b0c0d0e0f10'), unhex('0102030405060708'))", "c9caa6f49452dd9d"},
       {"crypt.hmac64_md5(unhex('0102030405060708'), unhex('090a0b0c0d0e0f10'))", "33c6841238e3ffd2"},

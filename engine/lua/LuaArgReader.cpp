@@ -1,0 +1,262 @@
+#include "engine/lua/LuaArgReader.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/lua/LuaEnums.h"
+#include "engine/lua/LuaObjects.h"
+#include "engine/lua/LuaScriptCallable.h"
+#include "engine/lua/LuaValueTypes.h"
+#include "engine/reflect/EnumInfo.h"
+#include "engine/reflect/Value.h"
+
+namespace engine {
+namespace {
+
+bool Integral(lua_State* L, int slot, double lo, double hi, lua_Number& n) {
+  if (lua_type(L, slot) != LUA_TNUMBER) return false;
+  n = lua_tonumber(L, slot);
+  return std::floor(n) == n && n >= lo && n <= hi;
+}
+
+constexpr double kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr double kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr double kInt64Min = -9.2233720368547758e18;
+constexpr double kInt64Max = 9.2233720368547748e18;  // largest double below 2^63
+
+}  // namespace
+
+ValueKind LuaArgReader::KindAt(int index) const {
+  const int slot = Slot(index);
+  if (slot == 0) return ValueKind::Nil;
+  lua_State* L = ctx_.L;
+  switch (lua_type(L, slot)) {
+    case LUA_TBOOLEAN: return ValueKind::Bool;
+    case LUA_TNUMBER: return ValueKind::Double;
+    case LUA_TSTRING: return ValueKind::String;
+    case LUA_TFUNCTION: return ValueKind::Callback;
+    case LUA_TUSERDATA: return LuaObjects::IsObject(L, slot) ? ValueKind::Object : ValueKind::Variant;
+    case LUA_TTABLE: {
+      std::int32_t v;
+      if (LuaEnums::InfoOf(L, slot, v) != nullptr) return ValueKind::Enum;
+      const ValueKind math = LuaValueTypes::KindOf(ctx_, slot);
+      return math != ValueKind::Nil ? math : ValueKind::List;
+    }
+    default: return ValueKind::Nil;
+  }
+}
+
+bool LuaArgReader::Accepts(int index, const ValueType& type) const {
+  const int slot = Slot(index);
+  return slot != 0 && AcceptsSlot(slot, type);
+}
+
+bool LuaArgReader::AcceptsSlot(int slot, const ValueType& type) const {
+  lua_State* L = ctx_.L;
+  const int t = lua_type(L, slot);
+  lua_Number n;
+  switch (type.kind) {
+    case ValueKind::Variant: return true;
+    case ValueKind::Nil: return t == LUA_TNIL;
+    case ValueKind::Bool: return t == LUA_TBOOLEAN;
+    case ValueKind::Int32: {
+      std::int32_t enumValue;
+      return Integral(L, slot, kInt32Min, kInt32Max, n) ||
+             (t == LUA_TTABLE && LuaEnums::InfoOf(L, slot, enumValue) != nullptr);
+    }
+    case ValueKind::Int64: return Integral(L, slot, kInt64Min, kInt64Max, n);
+    case ValueKind::Float:
+    case ValueKind::Double: return t == LUA_TNUMBER;
+    case ValueKind::String:
+    case ValueKind::Bytes: return t == LUA_TSTRING;
+    case ValueKind::Object: {
+      if (t == LUA_TNIL) return true;
+      Object* o = LuaObjects::To(L, slot);
+      if (o == nullptr) return false;
+      return !o->IsAlive() || type.objectType == kNoType || TypeIds::IsA(o->GetTypeId(), type.objectType);
+    }
+    case ValueKind::Enum: return LuaEnums::Accepts(ctx_, slot, type.cppKey);
+    case ValueKind::Callback: return t == LUA_TNIL || t == LUA_TFUNCTION;
+    case ValueKind::List: {
+      if (t != LUA_TTABLE) return false;
+      const ValueType element = type.Element();
+      const int count = static_cast<int>(lua_objlen(L, slot));
+      bool ok = true;
+      for (int i = 1; i <= count && ok; ++i) {
+        lua_rawgeti(L, slot, i);
+        ok = AcceptsSlot(lua_gettop(L), element);
+        lua_pop(L, 1);
+      }
+      return ok;
+    }
+    default: return LuaValueTypes::Accepts(ctx_, slot, type.kind);
+  }
+}
+
+bool LuaArgReader::ReadBool(int index, bool& out) {
+  const int slot = Slot(index);
+  if (slot == 0 || lua_type(ctx_.L, slot) != LUA_TBOOLEAN) return false;
+  out = lua_toboolean(ctx_.L, slot) != 0;
+  return true;
+}
+
+bool LuaArgReader::ReadInt32(int index, std::int32_t& out) {
+  const int slot = Slot(index);
+  if (slot == 0) return false;
+  lua_Number n;
+  if (Integral(ctx_.L, slot, kInt32Min, kInt32Max, n)) {
+    out = static_cast<std::int32_t>(n);
+    return true;
+  }
+  return LuaEnums::InfoOf(ctx_.L, slot, out) != nullptr;
+}
+
+bool LuaArgReader::ReadInt64(int index, std::int64_t& out) {
+  const int slot = Slot(index);
+  lua_Number n;
+  if (slot == 0 || !Integral(ctx_.L, slot, kInt64Min, kInt64Max, n)) return false;
+  out = static_cast<std::int64_t>(n);
+  return true;
+}
+
+bool LuaArgReader::ReadFloat(int index, float& out) {
+  double d;
+  if (!ReadDouble(index, d)) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+bool LuaArgReader::ReadDouble(int index, double& out) {
+  const int slot = Slot(index);
+  if (slot == 0 || lua_type(ctx_.L, slot) != LUA_TNUMBER) return false;
+  out = static_cast<double>(lua_tonumber(ctx_.L, slot));
+  return true;
+}
+
+bool LuaArgReader::ReadString(int index, std::string_view& out) {
+  const int slot = Slot(index);
+  if (slot == 0 || lua_type(ctx_.L, slot) != LUA_TSTRING) return false;
+  std::size_t len = 0;
+  const char* s = lua_tolstring(ctx_.L, slot, &len);
+  out = std::string_view(s, len);
+  return true;
+}
+
+bool LuaArgReader::ReadBytes(int index, std::span<const std::uint8_t>& out) {
+  std::string_view s;
+  if (!ReadString(index, s)) return false;
+  out = {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+  return true;
+}
+
+bool LuaArgReader::ReadObject(int index, TypeId required, Object*& out) {
+  const int slot = Slot(index);
+  if (slot == 0 || !AcceptsSlot(slot, ValueType::ObjectOf(required))) return false;
+  Object* o = LuaObjects::To(ctx_.L, slot);
+  out = IsAlive(o) ? o : nullptr;
+  return true;
+}
+
+bool LuaArgReader::ReadEnum(int index, const void* enumKey, std::int32_t& out) {
+  const int slot = Slot(index);
+  return slot != 0 && LuaEnums::Read(ctx_, slot, enumKey, out);
+}
+
+bool LuaArgReader::ReadMath(int index, ValueKind kind, void* out) {
+  const int slot = Slot(index);
+  return slot != 0 && LuaValueTypes::Read(ctx_, slot, kind, out);
+}
+
+bool LuaArgReader::ReadList(int index, const ValueType& elementType,
+                            FunctionRef<bool(ArgReader& elements)> visit) {
+  const int slot = Slot(index);
+  if (slot == 0 || !AcceptsSlot(slot, ValueType::ListOf(elementType))) return false;
+  lua_State* L = ctx_.L;
+  const int count = static_cast<int>(lua_objlen(L, slot));
+  if (!lua_checkstack(L, count + 1)) return false;
+  const int first = lua_gettop(L) + 1;
+  for (int i = 1; i <= count; ++i) lua_rawgeti(L, slot, i);
+  LuaArgReader items(ctx_, first, count);
+  const bool ok = visit(items);
+  lua_settop(L, first - 1);
+  return ok;
+}
+
+bool LuaArgReader::ReadCallback(int index, Ref<ScriptCallable>& out) {
+  const int slot = Slot(index);
+  if (slot == 0) return false;
+  const int t = lua_type(ctx_.L, slot);
+  if (t == LUA_TNIL) {
+    out = nullptr;
+    return true;
+  }
+  if (t != LUA_TFUNCTION) return false;
+  out = LuaScriptCallable::Wrap(ctx_, slot);
+  return true;
+}
+
+bool LuaArgReader::ReadValue(int index, Value& out) {
+  const int slot = Slot(index);
+  return slot != 0 && ToValue(ctx_, slot, out);
+}
+
+bool LuaArgReader::ToValue(LuaContext& ctx, int slot, Value& out) {
+  lua_State* L = ctx.L;
+  slot = slot < 0 ? lua_gettop(L) + slot + 1 : slot;
+  switch (lua_type(L, slot)) {
+    case LUA_TNIL: out = Value(); return true;
+    case LUA_TBOOLEAN: out = Value(lua_toboolean(L, slot) != 0); return true;
+    case LUA_TNUMBER: {
+      const lua_Number n = lua_tonumber(L, slot);
+      if (std::floor(n) == n && n >= kInt32Min && n <= kInt32Max) {
+        out = Value(static_cast<std::int32_t>(n));
+      } else {
+        out = Value(static_cast<double>(n));
+      }
+      return true;
+    }
+    case LUA_TSTRING: {
+      std::size_t len = 0;
+      const char* s = lua_tolstring(L, slot, &len);
+      out = Value(std::string_view(s, len));
+      return true;
+    }
+    case LUA_TFUNCTION: out = Value::Callback(LuaScriptCallable::Wrap(ctx, slot)); return true;
+    case LUA_TUSERDATA: {
+      Object* o = LuaObjects::To(L, slot);
+      if (o == nullptr) return false;
+      out = IsAlive(o) ? Value(o) : Value();
+      return true;
+    }
+    case LUA_TTABLE: {
+      std::int32_t v;
+      if (const EnumInfo* info = LuaEnums::InfoOf(L, slot, v)) {
+        out = Value::Enum(info->cppKey(), v);
+        return true;
+      }
+      const ValueKind math = LuaValueTypes::KindOf(ctx, slot);
+      if (math != ValueKind::Nil) {
+        Matrix4x4 storage;  // the largest math type
+        if (!LuaValueTypes::Read(ctx, slot, math, &storage)) return false;
+        out = Value::FromMath(math, &storage);
+        return true;
+      }
+      Value::List list;
+      const int count = static_cast<int>(lua_objlen(L, slot));
+      list.reserve(static_cast<std::size_t>(count));
+      for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, slot, i);
+        Value item;
+        const bool ok = ToValue(ctx, -1, item);
+        lua_pop(L, 1);
+        if (!ok) return false;
+        list.push_back(std::move(item));
+      }
+      out = Value(std::move(list));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace engine

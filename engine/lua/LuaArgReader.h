@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/lua/LuaContext.h"
+#include "engine/reflect/ArgReader.h"
+
+namespace engine {
+
+// Reads the arguments of a bound call straight from the Lua stack: argument
+// i is stack slot first + i. Only non-raising Lua API calls are used (no
+// string coercion), so no Lua error can start inside a host thunk.
+//
+// Acceptance mirrors ValueArgReader: numbers must be integral and in range
+// for integer parameters; strings are not numbers and numbers not strings;
+// nil takes objects and callbacks; objects must be of (or derive from) the
+// required class, a destroyed object reads as nil; enumerations take their
+// own values and integral numbers; math values need their kind's metatable.
+class LuaArgReader final : public ArgReader {
+ public:
+  LuaArgReader(LuaContext& ctx, int first, int count) : ctx_(ctx), first_(first), count_(count) {}
+
+  int Count() const override { return count_; }
+  ValueKind KindAt(int index) const override;
+  bool Accepts(int index, const ValueType& type) const override;
+
+  bool ReadBool(int index, bool& out) override;
+  bool ReadInt32(int index, std::int32_t& out) override;
+  bool ReadInt64(int index, std::int64_t& out) override;
+  bool ReadFloat(int index, float& out) override;
+  bool ReadDouble(int index, double& out) override;
+  bool ReadString(int index, std::string_view& out) override;
+  bool ReadBytes(int index, std::span<const std::uint8_t>& out) override;
+  bool ReadObject(int index, TypeId required, Object*& out) override;
+  bool ReadEnum(int index, const void* enumKey, std::int32_t& out) override;
+  bool ReadMath(int index, ValueKind kind, void* out) override;
+  bool ReadList(int index, const ValueType& elementType,
+                FunctionRef<bool(ArgReader& elements)> visit) override;
+  bool ReadCallback(int index, Ref<ScriptCallable>& out) override;
+  bool ReadValue(int index, Value& out) override;
+
+  // The stack slot of argument `index`, or 0 when it is missing.
+  int Slot(int index) const { return index >= 0 && index < count_ ? first_ + index : 0; }
+
+  // Converts the Lua value at `slot` to a Value (tables without a known
+  // metatable become lists of their array part).
+  static bool ToValue(LuaContext& ctx, int slot, Value& out);
+
+ private:
+  bool AcceptsSlot(int slot, const ValueType& type) const;
+
+  LuaContext& ctx_;
+  int first_;
+  int count_;
+};
+
+}  // namespace engine

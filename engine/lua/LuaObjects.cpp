@@ -1,0 +1,125 @@
+#include "engine/lua/LuaObjects.h"
+
+#include <cstdio>
+
+#include "engine/reflect/TypeRegistry.h"
+
+namespace engine::LuaObjects {
+namespace {
+
+const char kObjectTag = 0;
+
+struct Box {
+  Object* object;
+};
+
+int CollectBox(lua_State* L) {
+  auto* box = static_cast<Box*>(lua_touserdata(L, 1));
+  if (box != nullptr && box->object != nullptr) {
+    Object* object = box->object;
+    box->object = nullptr;
+    object->Release();
+  }
+  return 0;
+}
+
+int BoxToString(lua_State* L) {
+  Object* o = To(L, 1);
+  if (!IsAlive(o)) {
+    lua_pushliteral(L, "null");
+    return 1;
+  }
+  char id[32];
+  std::snprintf(id, sizeof id, "#%d", o->GetInstanceID());
+  lua_pushlstring(L, o->name().data(), o->name().size());
+  lua_pushliteral(L, " (");
+  const std::string_view type = TypeIds::NameOf(o->GetTypeId());
+  lua_pushlstring(L, type.data(), type.size());
+  lua_pushstring(L, id);
+  lua_pushliteral(L, ")");
+  lua_concat(L, 5);
+  return 1;
+}
+
+// The instance metatable for `type`: the one of the nearest registered class.
+int MetaFor(LuaContext& ctx, TypeId type) {
+  if (type < ctx.objectMetaByType.size() && ctx.objectMetaByType[type] != LUA_NOREF)
+    return ctx.objectMetaByType[type];
+  int ref = ctx.genericObjectMeta;
+  if (ctx.registry != nullptr) {
+    for (TypeId t = type; t != kNoType; t = TypeIds::BaseOf(t)) {
+      if (t < ctx.objectMetaByType.size() && ctx.objectMetaByType[t] != LUA_NOREF) {
+        ref = ctx.objectMetaByType[t];
+        break;
+      }
+    }
+  }
+  if (type >= ctx.objectMetaByType.size()) ctx.objectMetaByType.resize(type + 1, LUA_NOREF);
+  ctx.objectMetaByType[type] = ref;
+  return ref;
+}
+
+}  // namespace
+
+void MarkObjectMetatable(lua_State* L, int index) {
+  index = index < 0 ? lua_gettop(L) + index + 1 : index;
+  lua_pushlightuserdata(L, const_cast<char*>(&kObjectTag));
+  lua_rawseti(L, index, 1);
+  lua_pushcfunction(L, &CollectBox);
+  lua_setfield(L, index, "__gc");
+  lua_pushcfunction(L, &BoxToString);
+  lua_setfield(L, index, "__tostring");
+}
+
+void Init(LuaContext& ctx) {
+  lua_State* L = ctx.L;
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  ctx.objectCache = ctx.MakeRef();
+  lua_newtable(L);
+  MarkObjectMetatable(L, -1);
+  ctx.genericObjectMeta = ctx.MakeRef();
+}
+
+void Push(LuaContext& ctx, Object* object) {
+  lua_State* L = ctx.L;
+  if (!IsAlive(object)) {
+    lua_pushnil(L);
+    return;
+  }
+  ctx.PushRef(ctx.objectCache);
+  lua_pushlightuserdata(L, object);
+  lua_rawget(L, -2);
+  if (!lua_isnil(L, -1)) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  auto* box = static_cast<Box*>(lua_newuserdata(L, sizeof(Box)));
+  box->object = object;
+  object->Retain();
+  ctx.PushRef(MetaFor(ctx, object->GetTypeId()));
+  lua_setmetatable(L, -2);
+  lua_pushlightuserdata(L, object);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, -4);
+  lua_remove(L, -2);
+}
+
+bool IsObject(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+  lua_rawgeti(L, -1, 1);
+  const bool ours = lua_touserdata(L, -1) == &kObjectTag;
+  lua_pop(L, 2);
+  return ours;
+}
+
+Object* To(lua_State* L, int index) {
+  if (!IsObject(L, index)) return nullptr;
+  return static_cast<Box*>(lua_touserdata(L, index))->object;
+}
+
+}  // namespace engine::LuaObjects

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/lua/LuaContext.h"
+#include "engine/reflect/ResultWriter.h"
+
+namespace engine {
+
+// Pushes the results of a bound call onto the Lua stack. Error() pushes the
+// message and marks the writer failed; the Lua C function raises it once the
+// thunk has returned and every C++ scope is closed. In list mode each value
+// is stored into the table at `listSlot` instead of staying on the stack.
+class LuaResultWriter final : public ResultWriter {
+ public:
+  explicit LuaResultWriter(LuaContext& ctx, int listSlot = 0) : ctx_(ctx), listSlot_(listSlot) {}
+
+  void WriteNil() override;
+  void WriteBool(bool value) override;
+  void WriteInt32(std::int32_t value) override;
+  void WriteInt64(std::int64_t value) override;
+  void WriteFloat(float value) override;
+  void WriteDouble(double value) override;
+  void WriteString(std::string_view value) override;
+  void WriteBytes(std::span<const std::uint8_t> value) override;
+  void WriteObject(Object* object) override;
+  void WriteEnum(const void* enumKey, std::int32_t value) override;
+  void WriteMath(ValueKind kind, const void* value) override;
+  void WriteList(const ValueType& elementType, std::size_t count,
+                 FunctionRef<void(ResultWriter& items)> items) override;
+  void WriteCallback(ScriptCallable* callable) override;
+  void Error(std::string_view message) override;
+
+  bool failed() const noexcept { return failed_; }
+
+ private:
+  void Stored();
+
+  LuaContext& ctx_;
+  int listSlot_;
+  int listCount_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace engine
