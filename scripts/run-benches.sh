@@ -3,12 +3,12 @@
 # ratios against the raw baseline it measures in the same run.
 set -euo pipefail
 build="$1"
-shopt -s nullglob
-found=0
-for exe in "$build"/bench/*/bench_*; do
-  [ -x "$exe" ] || continue
-  found=1
+mapfile -t benches < <(find "$build/bench" -type f -name 'bench_*' -perm -u+x 2>/dev/null | sort)
+if [ ${#benches[@]} -eq 0 ]; then
+  echo "bench: no benchmarks built"
+  exit 0
+fi
+for exe in "${benches[@]}"; do
   echo "== $(basename "$exe")"
-  "$exe" --benchmark_counters_tabular=true
+  (cd "$(dirname "$exe")" && "$exe" --benchmark_counters_tabular=true)
 done
-[ "$found" -eq 1 ] || echo "bench: no benchmarks built"

@@ -83,7 +83,15 @@ int InstanceNewIndex(LuaContext& ctx) {
     lua_pop(L, 1);
     LuaArgReader in(ctx, 3, 1);
     LuaResultWriter out(ctx);
-    return field->Set(self, in, out) ? 0 : -1;
+    if (field->Set(self, in, out)) return 0;
+    if (!field->isReadOnly()) {
+      // Name the member: "Test.Kit.Gadget.speed: bad argument #1: ..."
+      const std::string name = field->FullName() + ": ";
+      lua_pushlstring(L, name.data(), name.size());
+      lua_insert(L, -2);
+      lua_concat(L, 2);
+    }
+    return -1;
   }
   const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
   lua_pushlstring(L, cls->fullName().data(), cls->fullName().size());

@@ -48,7 +48,7 @@ int MetaFor(LuaContext& ctx, TypeId type) {
   int ref = ctx.genericObjectMeta;
   if (ctx.registry != nullptr) {
     for (TypeId t = type; t != kNoType; t = TypeIds::BaseOf(t)) {
-      if (t < ctx.objectMetaByType.size() && ctx.objectMetaByType[t] != LUA_NOREF) {
+      if (t < ctx.boundTypes.size() && ctx.boundTypes[t]) {
         ref = ctx.objectMetaByType[t];
         break;
       }

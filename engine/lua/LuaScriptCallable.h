@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Ref.h"
 #include "engine/lua/LuaRegistryRef.h"
 #include "engine/reflect/ScriptCallable.h"
 

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/lua/LuaTestTypes.h"
+
+#include "engine/reflect/EngineTypes.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace engine::luatest {
+
+void RegisterTestTypes() {
+  static const bool once = [] {
+    EnsureEngineTypesRegistered();
+    TypeRegistry& r = TypeRegistry::Global();
+    r.Enum<Mode>("Test.Kit", "Mode", {{"Idle", 0}, {"Run", 1}, {"Jump", 2}});
+    r.Class<Widget>("Test.Kit", "Widget")
+        .Field<&Widget::baseValue>("baseValue")
+        .Method<&Widget::BaseMethod>("BaseMethod")
+        .Method<&Widget::Who>("Who");
+    r.Class<Gadget>("Test.Kit", "Gadget")
+        .ConstructorFn<[]() { ++Gadget::made; return MakeRef<Gadget>(); }>()
+        .ConstructorFn<[](std::string_view label) { ++Gadget::made; return MakeRef<Gadget>(label); }>()
+        .Field<&Gadget::label>("label")
+        .Field<&Gadget::speed>("speed")
+        .Field<&Gadget::mode>("mode")
+        .Field<&Gadget::position>("position")
+        .Field<&Gadget::onEvent>("onEvent")
+        .Field<&Gadget::counter>("counter")
+        .Property<&Gadget::id>("id")
+        .Method<&Gadget::Who>("Who")
+        .Method<&Gadget::Fire>("Fire")
+        .Method<&Gadget::Fail>("Fail")
+        .Method<[](Gadget&, int) { return std::string("int"); }>("Describe")
+        .Method<[](Gadget&, double) { return std::string("double"); }>("Describe")
+        .Method<[](Gadget&, std::string_view) { return std::string("string"); }>("Describe")
+        .Method<[](Gadget&, int, int) { return std::string("two ints"); }>("Describe")
+        .Method<[](Gadget&, Gadget*) { return std::string("gadget"); }>("Describe")
+        .Method<[](Gadget&, const Vector2&) { return std::string("vector2"); }>("Describe")
+        .Method<[](Gadget&, const Vector3&) { return std::string("vector3"); }>("Describe")
+        .Method<&Gadget::Add>("Add")
+        .Static<[]() { return MakeRef<Gadget>("made"); }>("Make")
+        .Static<[](int a, int b) { return a * b; }>("Multiply")
+        .Static<[](float x, float y, float z) { return Quaternion::Euler(x, y, z); }>("Euler")
+        .CallbackType<void(int, std::string_view)>("EventHandler");
+    r.Class<ManualOperation>("Test.Kit", "ManualOperation").Method<&ManualOperation::Finish>("Finish");
+    struct Top {};
+    r.StaticClass<Top>("", "TopThing").Static<[]() { return std::string("top"); }>("Hello");
+    for (const std::string& problem : r.Seal()) ADD_FAILURE() << problem;
+    return true;
+  }();
+  (void)once;
+}
+
+std::unique_ptr<LuaState> MakeState() {
+  RegisterTestTypes();
+  auto state = std::make_unique<LuaState>();
+  state->Bind(TypeRegistry::Global());
+  state->Start();
+  return state;
+}
+
+::testing::AssertionResult RunLua(LuaState& state, std::string_view code) {
+  Debug::Capture capture;
+  if (state.DoString(code, "=test")) return ::testing::AssertionSuccess();
+  std::string log;
+  for (const Debug::Line& line : capture.lines()) log += line.message + "\n";
+  return ::testing::AssertionFailure() << log;
+}
+
+}  // namespace engine::luatest
