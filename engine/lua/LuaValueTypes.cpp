@@ -1,5 +1,7 @@
 #include "engine/lua/LuaValueTypes.h"
 
+#include <string>
+
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Color32.h"
@@ -19,23 +21,6 @@ constexpr ValueKind kFirst = ValueKind::Vector2;
 
 const char* const kMatrixFields[16] = {"m00", "m10", "m20", "m30", "m01", "m11", "m21", "m31",
                                        "m02", "m12", "m22", "m32", "m03", "m13", "m23", "m33"};
-
-const char* KindTableName(ValueKind kind) {
-  switch (kind) {
-    case ValueKind::Vector2: return "Vector2";
-    case ValueKind::Vector3: return "Vector3";
-    case ValueKind::Vector4: return "Vector4";
-    case ValueKind::Vector2Int: return "Vector2Int";
-    case ValueKind::Vector3Int: return "Vector3Int";
-    case ValueKind::Quaternion: return "Quaternion";
-    case ValueKind::Matrix4x4: return "Matrix4x4";
-    case ValueKind::Bounds: return "Bounds";
-    case ValueKind::Rect: return "Rect";
-    case ValueKind::Color: return "Color";
-    case ValueKind::Color32: return "Color32";
-    default: return nullptr;
-  }
-}
 
 // Field names of the float / int members in declaration order.
 struct Layout {
@@ -121,7 +106,7 @@ void PushMetatables(LuaContext& ctx) {
   for (int i = 0; i < LuaContext::kMathKinds; ++i) {
     const auto kind = static_cast<ValueKind>(static_cast<int>(kFirst) + i);
     ctx.PushRef(ctx.mathMeta[i]);
-    lua_setfield(L, -2, KindTableName(kind));
+    lua_setfield(L, -2, std::string(KindName(kind)).c_str());
   }
 }
 

@@ -97,28 +97,13 @@ const luaL_Reg kMethods[] = {
 
 }  // namespace
 
-void SetupBufferMetatable(lua_State* L) {
-  lua_newtable(L);
-  luaL_register(L, nullptr, kMethods);
-  lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, BufferLen);
-  lua_setfield(L, -2, "__len");
-  lua_pushcfunction(L, BufferToString);
-  lua_setfield(L, -2, "__tostring");
-}
+void SetupBufferMetatable(lua_State* L) { FillMethodMetatable(L, kMethods, BufferLen, BufferToString); }
 
 }  // namespace corvane::luapb
 
 extern "C" int luaopen_pb_buffer(lua_State* L) {
   using namespace corvane::luapb;
   RegisterMetatables(L);
-  lua_newtable(L);
-  luaL_register(L, nullptr, kMethods);
-  lua_pushcfunction(L, BufferNew);
-  lua_setfield(L, -2, "new");
-  lua_newtable(L);
-  lua_pushcfunction(L, BufferNew);
-  lua_setfield(L, -2, "__call");
-  lua_setmetatable(L, -2);
+  PushConstructorModule(L, kMethods, BufferNew);
   return 1;
 }

@@ -171,28 +171,13 @@ const luaL_Reg kMethods[] = {
 
 }  // namespace
 
-void SetupSliceMetatable(lua_State* L) {
-  lua_newtable(L);
-  luaL_register(L, nullptr, kMethods);
-  lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, SliceLen);
-  lua_setfield(L, -2, "__len");
-  lua_pushcfunction(L, SliceToString);
-  lua_setfield(L, -2, "__tostring");
-}
+void SetupSliceMetatable(lua_State* L) { FillMethodMetatable(L, kMethods, SliceLen, SliceToString); }
 
 }  // namespace corvane::luapb
 
 extern "C" int luaopen_pb_slice(lua_State* L) {
   using namespace corvane::luapb;
   RegisterMetatables(L);
-  lua_newtable(L);
-  luaL_register(L, nullptr, kMethods);
-  lua_pushcfunction(L, SliceNew);
-  lua_setfield(L, -2, "new");
-  lua_newtable(L);
-  lua_pushcfunction(L, SliceNew);
-  lua_setfield(L, -2, "__call");
-  lua_setmetatable(L, -2);
+  PushConstructorModule(L, kMethods, SliceNew);
   return 1;
 }

@@ -67,6 +67,27 @@ void PushNewState(lua_State* L) {
 
 }  // namespace
 
+void FillMethodMetatable(lua_State* L, const luaL_Reg* methods, lua_CFunction len, lua_CFunction tostring) {
+  lua_newtable(L);
+  luaL_register(L, nullptr, methods);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, len);
+  lua_setfield(L, -2, "__len");
+  lua_pushcfunction(L, tostring);
+  lua_setfield(L, -2, "__tostring");
+}
+
+void PushConstructorModule(lua_State* L, const luaL_Reg* methods, lua_CFunction construct) {
+  lua_newtable(L);
+  luaL_register(L, nullptr, methods);
+  lua_pushcfunction(L, construct);
+  lua_setfield(L, -2, "new");
+  lua_newtable(L);
+  lua_pushcfunction(L, construct);
+  lua_setfield(L, -2, "__call");
+  lua_setmetatable(L, -2);
+}
+
 void RegisterMetatables(lua_State* L) {
   if (luaL_newmetatable(L, kStateMeta)) {
     lua_pushcfunction(L, StateGc);

@@ -22,6 +22,11 @@ void RegisterMetatables(lua_State* L);
 // Fill the metatable on top of the stack with methods (LuaBuffer.cpp, LuaSlice.cpp).
 void SetupBufferMetatable(lua_State* L);
 void SetupSliceMetatable(lua_State* L);
+// Fills the metatable on top of the stack: `methods` as __index, `len` as
+// __len, `tostring` as __tostring.
+void FillMethodMetatable(lua_State* L, const luaL_Reg* methods, lua_CFunction len, lua_CFunction tostring);
+// Pushes a submodule table holding `methods` and `new`, itself callable as `new`.
+void PushConstructorModule(lua_State* L, const luaL_Reg* methods, lua_CFunction construct);
 
 // The schema of the current state, creating a fresh state when there is none.
 SchemaState& CurrentSchema(lua_State* L);
