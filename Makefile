@@ -7,6 +7,9 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 5
 WERROR     ?= OFF
 CMAKE_FLAGS ?=
+# The sanitizer build links PUC Lua 5.1, the main build LuaJIT: CI runs every
+# suite on both runtimes.
+SANITIZE_LUA ?= lua51
 
 .PHONY: all deps configure build test test-unit fuzz run bench sanitize clean
 
@@ -36,7 +39,7 @@ fuzz: deps
 # The suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF \
-	  -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=$(WERROR) $(CMAKE_FLAGS) > $(ASAN_BUILD).configure.log 2>&1 \
+	  -DCORVANE_LUA=$(SANITIZE_LUA) -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=$(WERROR) $(CMAKE_FLAGS) > $(ASAN_BUILD).configure.log 2>&1 \
 	  || { cat $(ASAN_BUILD).configure.log; exit 1; }
 	@ninja -C $(ASAN_BUILD) -j$(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
