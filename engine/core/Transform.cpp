@@ -359,6 +359,14 @@ bool Transform::hasChanged() const {
   return false;
 }
 
+std::uint64_t Transform::changeStamp() const {
+  std::uint64_t stamp = 0;
+  for (const Transform* t = this; t != nullptr; t = t->parent_) stamp = std::max(stamp, t->changedStamp_);
+  return stamp;
+}
+
+std::uint64_t Transform::latestChangeStamp() { return lastStamp; }
+
 void Transform::setHasChanged(bool changed) {
   if (changed) {
     changedStamp_ = ++lastStamp;

@@ -98,6 +98,12 @@ class Transform : public Component {
 
   bool hasChanged() const;
   void setHasChanged(bool changed);
+  // Newest change stamp of this transform and its ancestors; grows whenever
+  // hasChanged would turn true. Lets systems (physics sync) track changes
+  // without clearing the user's flag.
+  std::uint64_t changeStamp() const;
+  // The newest stamp handed out to any transform.
+  static std::uint64_t latestChangeStamp();
 
  protected:
   void DestroySelf() override;

@@ -18,6 +18,9 @@
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/JsonSceneSource.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "host/binding/HostBindings.h"
+#include "host/boot/AppFacade.h"
+#include "host/boot/DeviceFacts.h"
 #include "tools/corvane/demo/DemoTypes.h"
 
 namespace corvane {
@@ -90,6 +93,11 @@ void Player::ConfigureApplication() {
   if (package_.targetFrameRate() > 0) Application::setTargetFrameRate(package_.targetFrameRate());
 
   profile_.Apply();
+  // The native bridge answers this on a device; the profile stands in for it.
+  const nlohmann::json& native = profile_.native();
+  if (auto found = native.find("isSupport64"); found != native.end() && found->is_boolean()) {
+    Corvane::DeviceFacts::setSupports64Bit(found->get<bool>());
+  }
   engine::RuntimePlatform platform;
   if (!options_.platform.empty() && ParsePlatformName(options_.platform, platform)) {
     Application::SetEmulatedPlatform(platform);
@@ -102,6 +110,8 @@ bool Player::OpenScenes() {
   engine::TypeRegistry& registry = engine::TypeRegistry::Global();
   engine::EnsureEngineTypesRegistered();
   RegisterDemoTypes(registry);
+  Corvane::RegisterSceneComponents(registry);
+  Corvane::RegisterHostTypes(registry);
   for (const std::string& problem : registry.Seal()) engine::Debug::LogError(problem);
 
   scenes_ = std::make_unique<engine::JsonSceneSource>(package_.scenesPath(), registry);
@@ -136,6 +146,7 @@ int Player::RunLoop() {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   PrintSummary(frames, seconds);
   engine::Runtime::Shutdown();
+  Corvane::AppFacade::Reset();
   engine::Prefs::Close();
   return 0;
 }

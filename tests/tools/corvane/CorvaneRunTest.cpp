@@ -55,6 +55,9 @@ TEST_F(CorvaneRun, DemoRunsItsFrameLoopUntilTheGameQuits) {
       << run.output;
   EXPECT_NE(run.output.find("ran 30 frames"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("stopped by the game"), std::string::npos) << run.output;
+  // The boot component brings up the Lua host: mainEx.lua's Main runs, and quitting reaches Lua.
+  EXPECT_NE(run.output.find("lua: Main running in scene update"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("lua: OnApplicationQuit"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(dataDir_ / "prefs.db"));
 }
 

@@ -1,0 +1,101 @@
+// Host start-up: from the boot component's first frame (Lua state creation,
+// native modules, bindings, entry script) to "Main" called, for the demo
+// package, against a bare state that opens the standard libraries and runs
+// the same mainEx.lua.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/lua/LuaApi.h"
+#include "host/boot/AppFacade.h"
+#include "host/boot/Main.h"
+#include "host/boot/ManagerName.h"
+#include "host/luahost/LuaManager.h"
+
+namespace {
+
+const std::string kDemo = std::string(CORVANE_SOURCE_DIR) + "/examples/demo";
+double g_hostNs = 0;
+double g_bareNs = 0;
+
+std::string ReadEntryScript() {
+  std::ifstream in(kDemo + "/StreamingAssets/Lua/mainEx.lua", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void BM_HostStartupToMain(benchmark::State& state) {
+  engine::Debug::SetConsoleOutput(false);
+  engine::Application::setDataPath(kDemo);
+  engine::Application::setStreamingAssetsPath(kDemo + "/StreamingAssets");
+  engine::Application::setPersistentDataPath("/tmp");
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::Runtime::Shutdown();
+    Corvane::AppFacade::Reset();
+    engine::Scene scene = engine::SceneManager::CreateScene("update");
+    engine::SceneManager::SetActiveScene(scene);
+    engine::GameObject::Create("GameManager", scene)->AddComponent<Corvane::Main>();
+    state.ResumeTiming();
+    engine::Runtime::Tick(0.02f);  // Main's first frame: the whole boot
+    state.PauseTiming();
+    Corvane::LuaManager* host = Corvane::AppFacade::Instance().GetManager<Corvane::LuaManager>(Corvane::ManagerName::Lua);
+    if (host == nullptr || !host->started()) state.SkipWithError("the host did not start");
+    state.ResumeTiming();
+  }
+  engine::Runtime::Shutdown();
+  Corvane::AppFacade::Reset();
+}
+
+void BM_BareStateRunsEntryScript(benchmark::State& state) {
+  const std::string script = ReadEntryScript();
+  for (auto _ : state) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_loadbuffer(L, script.data(), script.size(), "@mainEx.lua") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+      state.SkipWithError("the entry script failed");
+    }
+    lua_close(L);
+  }
+}
+
+BENCHMARK(BM_HostStartupToMain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareStateRunsEntryScript)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// Keeps each case's mean time for the closing ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const double ns = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+      if (run.benchmark_name().find("HostStartup") != std::string::npos) g_hostNs = ns;
+      if (run.benchmark_name().find("BareState") != std::string::npos) g_bareNs = ns;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (g_hostNs > 0 && g_bareNs > 0) {
+    std::printf("\n%-40s %12s %12s %8s %10s\n", "case", "host", "bare", "ratio", "target");
+    std::printf("%-40s %9.3f ms %9.3f ms %7.1fx %10s\n", "start-up to Main (demo package)", g_hostNs / 1e6,
+                g_bareNs / 1e6, g_hostNs / g_bareNs, "< 50 ms");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,89 @@
+#include "engine/physics/Collider.h"
+
+#include <cmath>
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+namespace {
+
+Vector3 Absolute(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+bool IsIdentity(const Quaternion& q) {
+  constexpr float kTolerance = 1e-6f;
+  return std::fabs(q.x) <= kTolerance && std::fabs(q.y) <= kTolerance && std::fabs(q.z) <= kTolerance;
+}
+
+Vector3 ToVector(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+}  // namespace
+
+Collider::Collider(Shape kind) : shapeKind_(kind) {}
+
+Collider::~Collider() {
+  if (inWorld()) PhysicsWorld::Instance().Remove(*this);
+}
+
+Bounds Collider::bounds() const {
+  if (!inWorld()) return Bounds();
+  PhysicsWorld::Instance().Sync();
+  Bounds box;
+  box.SetMinMax(worldMin_, worldMax_);
+  return box;
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  // The body may sit on an inactive ancestor only while this collider is out
+  // of the world, where it does not matter.
+  return GetComponentInParent<Rigidbody>(true);
+}
+
+void Collider::OnEnable() { PhysicsWorld::Instance().Add(*this); }
+
+void Collider::OnDisable() { PhysicsWorld::Instance().Remove(*this); }
+
+void Collider::MarkShapeDirty() {
+  shapeDirty_ = true;
+  if (inWorld()) PhysicsWorld::Instance().MarkColliderDirty();
+}
+
+bool Collider::needsSync() const {
+  const Transform* t = transform();
+  return shapeDirty_ || (t != nullptr && t->changeStamp() > syncedStamp_);
+}
+
+void Collider::SyncToWorld() {
+  const Transform* t = transform();
+  if (t == nullptr) return;
+  if (!object_) {
+    object_ = std::make_unique<btCollisionObject>();
+    object_->setUserPointer(this);
+  }
+  const Vector3 scale = Absolute(t->lossyScale());
+  if (shapeDirty_ || !shape_ || scale != shapeScale_) {
+    std::unique_ptr<btCollisionShape> shape = CreateShape(scale);
+    object_->setCollisionShape(shape.get());
+    shape_ = std::move(shape);
+    shapeScale_ = scale;
+    shapeDirty_ = false;
+  }
+  const Quaternion rotation = t->rotation();
+  const Vector3 center = t->TransformPoint(localCenter());
+  const btTransform pose(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                         btVector3(center.x, center.y, center.z));
+  object_->setWorldTransform(pose);
+  axisAligned_ = IsIdentity(rotation);
+  btVector3 low;
+  btVector3 high;
+  shape_->getAabb(pose, low, high);
+  worldMin_ = ToVector(low);
+  worldMax_ = ToVector(high);
+  syncedStamp_ = t->changeStamp();
+}
+
+}  // namespace engine

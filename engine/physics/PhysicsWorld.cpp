@@ -1,0 +1,228 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+namespace {
+
+std::uint64_t PairKey(const Collider& a, const Collider& b) {
+  auto first = static_cast<std::uint32_t>(a.GetInstanceID());
+  auto second = static_cast<std::uint32_t>(b.GetInstanceID());
+  if (first > second) std::swap(first, second);
+  return (std::uint64_t{first} << 32) | second;
+}
+
+Collider* ColliderOf(const btCollisionObject* object) {
+  return object != nullptr ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
+}
+
+// Collects the colliders touching one trigger.
+struct TriggerContacts : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self = nullptr;
+  std::vector<Collider*>* found = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return proxy->m_clientObject != self;
+  }
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    if (point.getDistance() > 0) return 0;
+    const btCollisionObject* other = a->getCollisionObject() == self ? b->getCollisionObject()
+                                                                      : a->getCollisionObject();
+    Collider* collider = ColliderOf(other);
+    if (collider != nullptr && (found->empty() || found->back() != collider)) found->push_back(collider);
+    return 0;
+  }
+};
+
+}  // namespace
+
+PhysicsWorld& PhysicsWorld::Instance() {
+  // Never destroyed: colliders may outlive static destruction order.
+  static PhysicsWorld* world = new PhysicsWorld();
+  return *world;
+}
+
+PhysicsWorld::PhysicsWorld()
+    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
+      // No pair cache: nothing here runs the broadphase's own pair finding,
+      // and 10,000 touching tiles would fill one for nothing.
+      pairCache_(std::make_unique<btNullPairCache>()),
+      broadphase_(std::make_unique<btDbvtBroadphase>(pairCache_.get())),
+      world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
+  Runtime::AddSystem(this, FramePhase::FixedPhysics);
+  Runtime::AddSystem(this, FramePhase::FixedNotices);
+}
+
+void PhysicsWorld::Add(Collider& collider) {
+  if (collider.inWorld()) return;
+  collider.SyncToWorld();
+  collider.worldIndex_ = static_cast<int>(colliders_.size());
+  colliders_.push_back(&collider);
+  world_->addCollisionObject(collider.collisionObject());
+  ++addedSinceOptimize_;
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+  if (!collider.inWorld()) return;
+  world_->removeCollisionObject(collider.collisionObject());
+  const auto index = static_cast<std::size_t>(collider.worldIndex_);
+  colliders_[index] = colliders_.back();
+  colliders_[index]->worldIndex_ = static_cast<int>(index);
+  colliders_.pop_back();
+  collider.worldIndex_ = -1;
+}
+
+void PhysicsWorld::Sync() {
+  // Leaves added one by one make a poor tree (a scene of tiles arrives in
+  // grid order); rebuild it once a good share of it is new.
+  if (addedSinceOptimize_ > 64 && addedSinceOptimize_ * 4 > colliders_.size()) {
+    static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
+    addedSinceOptimize_ = 0;
+  }
+  const std::uint64_t latest = Transform::latestChangeStamp();
+  if (latest == syncedStamp_ && !forceSync_) return;
+  for (Collider* collider : colliders_) {
+    if (!collider->needsSync()) continue;
+    collider->SyncToWorld();
+    world_->updateSingleAabb(collider->collisionObject());
+  }
+  syncedStamp_ = latest;
+  forceSync_ = false;
+}
+
+void PhysicsWorld::QueueMove(Rigidbody& body) {
+  if (std::find(movingBodies_.begin(), movingBodies_.end(), &body) == movingBodies_.end())
+    movingBodies_.push_back(&body);
+}
+
+void PhysicsWorld::ForgetBody(Rigidbody& body) { std::erase(movingBodies_, &body); }
+
+void PhysicsWorld::SetIgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+  if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return;
+  const std::uint32_t bit1 = 1u << layer1;
+  const std::uint32_t bit2 = 1u << layer2;
+  if (ignore) {
+    ignoredLayers_[layer1] |= bit2;
+    ignoredLayers_[layer2] |= bit1;
+  } else {
+    ignoredLayers_[layer1] &= ~bit2;
+    ignoredLayers_[layer2] &= ~bit1;
+  }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
+  if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return false;
+  return (ignoredLayers_[layer1] & (1u << layer2)) != 0;
+}
+
+bool PhysicsWorld::PairCounts(const Collider& a, const Collider& b) const {
+  if (&a == &b || !a.inWorld() || !b.inWorld()) return false;
+  if (!a.isTrigger() && !b.isTrigger()) return false;
+  const Rigidbody* bodyA = a.attachedRigidbody();
+  const Rigidbody* bodyB = b.attachedRigidbody();
+  if (bodyA == nullptr && bodyB == nullptr) return false;
+  if (bodyA == bodyB) return false;  // parts of one body do not trigger each other
+  return !GetIgnoreLayerCollision(a.gameObject()->layer(), b.gameObject()->layer());
+}
+
+void PhysicsWorld::Step() {
+  ++step_;
+  std::vector<Rigidbody*> moving;
+  moving.swap(movingBodies_);
+  for (Rigidbody* body : moving) body->ApplyPendingMove();
+  moving.clear();
+  if (movingBodies_.empty()) movingBodies_.swap(moving);  // keep the capacity
+
+  Sync();
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    if (colliders_[i]->isTrigger()) FindTriggerPairs(*colliders_[i]);
+  }
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    if (it->second.seenStep == step_) {
+      ++it;
+      continue;
+    }
+    notices_.push_back({NoticeKind::Exit, it->second.a, it->second.b});
+    it = pairs_.erase(it);
+  }
+}
+
+void PhysicsWorld::FindTriggerPairs(Collider& trigger) {
+  static thread_local std::vector<Collider*> found;
+  found.clear();
+  TriggerContacts contacts;
+  contacts.self = trigger.collisionObject();
+  contacts.found = &found;
+  world_->contactTest(trigger.collisionObject(), contacts);
+  for (Collider* other : found) {
+    // A pair of two triggers is met from both sides; Touch keeps it once.
+    if (PairCounts(trigger, *other)) Touch(trigger, *other);
+  }
+}
+
+void PhysicsWorld::Touch(Collider& a, Collider& b) {
+  const std::uint64_t key = PairKey(a, b);
+  auto [it, inserted] = pairs_.try_emplace(key);
+  Pair& pair = it->second;
+  if (inserted) {
+    pair.a = Ref<Collider>(&a);
+    pair.b = Ref<Collider>(&b);
+    notices_.push_back({NoticeKind::Enter, pair.a, pair.b});
+  } else if (pair.seenStep != step_) {
+    notices_.push_back({NoticeKind::Stay, pair.a, pair.b});
+  }
+  pair.seenStep = step_;
+}
+
+void PhysicsWorld::DeliverNotices() {
+  delivering_.swap(notices_);
+  for (Notice& notice : delivering_) {
+    Send(notice.kind, *notice.self, *notice.other);
+    Send(notice.kind, *notice.other, *notice.self);
+  }
+  delivering_.clear();
+}
+
+void PhysicsWorld::Send(NoticeKind kind, Collider& self, Collider& other) {
+  GameObject* object = self.gameObject();
+  if (!self.IsAlive() || object == nullptr) return;
+  // Behaviours on the collider's object, and on its body's object when the
+  // body sits higher up (a body hears about all of its colliders).
+  receivers_.clear();
+  object->GetComponents(receivers_);
+  Rigidbody* body = self.attachedRigidbody();
+  if (body != nullptr && body->gameObject() != object) body->gameObject()->GetComponents(receivers_);
+  std::vector<Ref<Behaviour>> targets(receivers_.begin(), receivers_.end());
+  for (const Ref<Behaviour>& target : targets) {
+    if (!target->IsAlive() || target->Is<Collider>()) continue;
+    switch (kind) {
+      case NoticeKind::Enter: target->OnTriggerEnter(&other); break;
+      case NoticeKind::Stay: target->OnTriggerStay(&other); break;
+      case NoticeKind::Exit: target->OnTriggerExit(&other); break;
+    }
+  }
+}
+
+void PhysicsWorld::ClearTriggerState() {
+  pairs_.clear();
+  notices_.clear();
+}
+
+void PhysicsWorld::Tick(FramePhase phase) {
+  if (phase == FramePhase::FixedPhysics) {
+    Step();
+  } else if (phase == FramePhase::FixedNotices) {
+    DeliverNotices();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/render/RenderTypes.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Debug.h"
+#include "engine/reflect/EngineTypes.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystemRenderer.h"
+#include "engine/render/SortingLayer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteMask.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kModule = "Engine";
+
+void RegisterEnums(TypeRegistry& r) {
+  r.Enum<FilterMode>(kModule, "FilterMode", {{"Point", 0}, {"Bilinear", 1}, {"Trilinear", 2}});
+  r.Enum<TextureWrapMode>(kModule, "TextureWrapMode", {{"Repeat", 0}, {"Clamp", 1}, {"Mirror", 2}, {"MirrorOnce", 3}});
+  r.Enum<SpriteMaskInteraction>(kModule, "SpriteMaskInteraction",
+                                {{"None", 0}, {"VisibleInsideMask", 1}, {"VisibleOutsideMask", 2}});
+  r.Enum<SpriteDrawMode>(kModule, "SpriteDrawMode", {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}});
+}
+
+void RegisterTextures(TypeRegistry& r) {
+  r.Class<Texture>(kModule, "Texture")
+      .Property<&Texture::width>("width")
+      .Property<&Texture::height>("height")
+      .Property<&Texture::filterMode, &Texture::setFilterMode>("filterMode", {.serialized = true})
+      .Property<&Texture::wrapMode, &Texture::setWrapMode>("wrapMode", {.serialized = true});
+
+  r.Class<Texture2D>(kModule, "Texture2D")
+      .Constructor<int, int>({.doc = "A width x height texture of transparent black"})
+      .Property<&Texture2D::isReadable>("isReadable")
+      .Method<&Texture2D::GetPixel>("GetPixel", {.doc = "Texel colour; (0, 0) is the bottom-left corner"})
+      .Method<&Texture2D::SetPixel>("SetPixel")
+      .Method<[](Texture2D& t) { t.Apply(); }>("Apply", {.doc = "Publishes pixel writes"})
+      .Method<[](Texture2D& t, bool updateMipmaps) {
+        (void)updateMipmaps;  // no mipmaps are kept
+        t.Apply();
+      }>("Apply")
+      .Method<[](Texture2D& t, bool updateMipmaps, bool makeNoLongerReadable) {
+        (void)updateMipmaps;
+        t.Apply(makeNoLongerReadable);
+      }>("Apply")
+      .Method<[](Texture2D& t, std::span<const std::uint8_t> bytes) { return t.LoadImage(bytes); }>(
+          "LoadImage", {.doc = "Replaces the pixels with a decoded PNG or JPEG; false on bad data"})
+      .Method<&Texture2D::EncodeToPNG>("EncodeToPNG");
+
+  r.Class<Sprite>(kModule, "Sprite")
+      .Property<&Sprite::texture>("texture")
+      .Property<&Sprite::rect>("rect")
+      .Property<&Sprite::textureRect>("textureRect")
+      .Property<&Sprite::pivot>("pivot", {.doc = "Normalised to the rect: (0.5, 0.5) is its centre"})
+      .Property<&Sprite::pixelsPerUnit>("pixelsPerUnit")
+      .Property<&Sprite::border>("border")
+      .Property<&Sprite::packed>("packed")
+      .Property<&Sprite::bounds>("bounds", {.doc = "Local bounds in units, pivot at the origin"})
+      .Static<[](Texture2D* t, const Rect& rect, const Vector2& pivot) {
+        return Sprite::Create(Ref<Texture2D>(t), rect, pivot);
+      }>("Create", {.doc = "A sprite of texels `rect` of the texture; nil when the rect does not fit"})
+      .Static<[](Texture2D* t, const Rect& rect, const Vector2& pivot, float ppu) {
+        return Sprite::Create(Ref<Texture2D>(t), rect, pivot, ppu);
+      }>("Create")
+      .Static<[](Texture2D* t, const Rect& rect, const Vector2& pivot, float ppu, const Vector4& border) {
+        return Sprite::Create(Ref<Texture2D>(t), rect, pivot, ppu, border);
+      }>("Create");
+}
+
+void RegisterMaterial(TypeRegistry& r) {
+  r.Class<Material>(kModule, "Material")
+      .Constructor<>()
+      .Constructor<std::string>({.doc = "A material for the named shader"})
+      .Property<&Material::shaderName, &Material::setShaderName>("shaderName", {.serialized = true})
+      .Property<&Material::color, &Material::setColor>("color")
+      .Method<&Material::HasProperty>("HasProperty")
+      .Method<&Material::GetFloat>("GetFloat")
+      .Method<&Material::SetFloat>("SetFloat")
+      .Method<&Material::GetInt>("GetInt")
+      .Method<&Material::SetInt>("SetInt")
+      .Method<&Material::GetVector>("GetVector")
+      .Method<&Material::SetVector>("SetVector")
+      .Method<&Material::GetColor>("GetColor")
+      .Method<&Material::SetColor>("SetColor")
+      .Method<&Material::GetTexture>("GetTexture")
+      .Method<[](Material& m, std::string_view name, Texture* t) { m.SetTexture(name, Ref<Texture>(t)); }>(
+          "SetTexture");
+}
+
+void RegisterRenderers(TypeRegistry& r) {
+  r.Class<Renderer>(kModule, "Renderer")
+      .Property<&Renderer::enabled, &Renderer::setEnabled>("enabled", {.serialized = true})
+      .Property<&Renderer::isVisible>("isVisible")
+      .Property<&Renderer::sortingLayerID, &Renderer::setSortingLayerID>("sortingLayerID")
+      .Property<&Renderer::sortingLayerName, [](Renderer& rr, std::string_view n) { rr.setSortingLayerName(n); }>(
+          "sortingLayerName", {.doc = "Unknown names select \"Default\"", .serialized = true})
+      .Property<&Renderer::sortingOrder, &Renderer::setSortingOrder>(
+          "sortingOrder", {.doc = "Order within the layer, clamped to -32768..32767", .serialized = true})
+      .Property<&Renderer::sharedMaterial, &Renderer::setSharedMaterial>("sharedMaterial")
+      .Property<&Renderer::material>("material", {.doc = "This renderer's own copy of its material"})
+      .Property<&Renderer::bounds>("bounds", {.doc = "World-space bounds"});
+
+  r.Class<SpriteRenderer>(kModule, "SpriteRenderer")
+      .Property<&SpriteRenderer::sprite, &SpriteRenderer::setSprite>("sprite", {.serialized = true})
+      .Property<&SpriteRenderer::color, &SpriteRenderer::setColor>("color", {.serialized = true})
+      .Property<&SpriteRenderer::flipX, &SpriteRenderer::setFlipX>("flipX", {.serialized = true})
+      .Property<&SpriteRenderer::flipY, &SpriteRenderer::setFlipY>("flipY", {.serialized = true})
+      .Property<&SpriteRenderer::maskInteraction, &SpriteRenderer::setMaskInteraction>("maskInteraction",
+                                                                                        {.serialized = true})
+      .Property<&SpriteRenderer::drawMode, &SpriteRenderer::setDrawMode>("drawMode", {.serialized = true})
+      .Property<&SpriteRenderer::size, &SpriteRenderer::setSize>("size", {.serialized = true});
+
+  r.Class<SpriteMask>(kModule, "SpriteMask")
+      .Property<&SpriteMask::sprite, &SpriteMask::setSprite>("sprite", {.serialized = true})
+      .Property<&SpriteMask::alphaCutoff, &SpriteMask::setAlphaCutoff>("alphaCutoff", {.serialized = true})
+      .Property<&SpriteMask::isCustomRangeActive, &SpriteMask::setIsCustomRangeActive>("isCustomRangeActive",
+                                                                                        {.serialized = true})
+      .Property<&SpriteMask::frontSortingLayerID, &SpriteMask::setFrontSortingLayerID>("frontSortingLayerID",
+                                                                                        {.serialized = true})
+      .Property<&SpriteMask::frontSortingOrder, &SpriteMask::setFrontSortingOrder>("frontSortingOrder",
+                                                                                    {.serialized = true})
+      .Property<&SpriteMask::backSortingLayerID, &SpriteMask::setBackSortingLayerID>("backSortingLayerID",
+                                                                                      {.serialized = true})
+      .Property<&SpriteMask::backSortingOrder, &SpriteMask::setBackSortingOrder>("backSortingOrder",
+                                                                                  {.serialized = true});
+
+  r.Class<ParticleSystemRenderer>(kModule, "ParticleSystemRenderer")
+      .Property<&ParticleSystemRenderer::sortingFudge, &ParticleSystemRenderer::setSortingFudge>(
+          "sortingFudge", {.serialized = true});
+}
+
+void RegisterSortingLayer(TypeRegistry& r) {
+  r.StaticClass<SortingLayer>(kModule, "SortingLayer", "The project's sorting layers")
+      .Static<[](std::string_view name) { return SortingLayer::NameToID(name); }>(
+          "NameToID", {.doc = "0 (Default) for an unknown name"})
+      .Static<&SortingLayer::IDToName>("IDToName", {.doc = "\"\" for an unknown id"})
+      .Static<&SortingLayer::GetLayerValueFromID>("GetLayerValueFromID")
+      .Static<[](std::string_view name) { return SortingLayer::GetLayerValueFromName(name); }>(
+          "GetLayerValueFromName")
+      .Static<&SortingLayer::IsValid>("IsValid")
+      .Property<[]() {
+        std::vector<std::string> names;
+        for (const SortingLayer& layer : SortingLayer::layers()) names.push_back(layer.name);
+        return names;
+      }>("layerNames", {.doc = "Layer names in drawing order"});
+}
+
+}  // namespace
+
+void RegisterRenderTypes(TypeRegistry& registry) {
+  RegisterEnums(registry);
+  RegisterTextures(registry);
+  RegisterMaterial(registry);
+  RegisterRenderers(registry);
+  RegisterSortingLayer(registry);
+}
+
+void EnsureRenderTypesRegistered() {
+  static const bool once = [] {
+    EnsureEngineTypesRegistered();
+    RegisterRenderTypes(TypeRegistry::Global());
+    return true;
+  }();
+  (void)once;
+  for (const std::string& problem : TypeRegistry::Global().Seal()) Debug::LogError("type registry: " + problem);
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+void SpriteRenderer::setDrawMode(SpriteDrawMode mode) {
+  if (mode != SpriteDrawMode::Simple && size_ == Vector2::zero() && sprite_) {
+    const Vector3 spriteSize = sprite_->bounds().size();
+    size_ = Vector2(spriteSize.x, spriteSize.y);
+  }
+  drawMode_ = mode;
+}
+
+Bounds SpriteRenderer::localBounds() const {
+  if (!sprite_) return Bounds();
+  Bounds local = drawMode_ == SpriteDrawMode::Simple ? sprite_->bounds() : Sprite::BoundsFor(size_, sprite_->pivot());
+  // The pivot is the origin, so mirroring about it negates the centre.
+  Vector3 center = local.center();
+  if (flipX_) center.x = -center.x;
+  if (flipY_) center.y = -center.y;
+  local.setCenter(center);
+  return local;
+}
+
+Bounds SpriteRenderer::bounds() const {
+  const Transform* t = transform();
+  if (!sprite_ || t == nullptr) return EmptyBoundsAtPosition();
+  return TransformBounds(localBounds(), t->localToWorldMatrix());
+}
+
+void SpriteRenderer::OnDeath() {
+  sprite_ = nullptr;
+  Renderer::OnDeath();
+}
+
+}  // namespace engine

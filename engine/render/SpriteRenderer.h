@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+// How a sprite renderer treats sprite masks.
+enum class SpriteMaskInteraction { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
+
+// Simple draws the sprite at its own size; Sliced and Tiled fill `size`.
+enum class SpriteDrawMode { Simple = 0, Sliced = 1, Tiled = 2 };
+
+// Draws one sprite in the object's plane, tinted by `color`.
+class SpriteRenderer : public Renderer {
+  ENGINE_OBJECT(SpriteRenderer, Renderer)
+
+ public:
+  SpriteRenderer() = default;
+
+  Sprite* sprite() const noexcept { return sprite_.get(); }
+  void setSprite(Ref<Sprite> sprite) { sprite_ = std::move(sprite); }
+  const Color& color() const noexcept { return color_; }
+  void setColor(const Color& color) noexcept { color_ = color; }
+  bool flipX() const noexcept { return flipX_; }
+  void setFlipX(bool flip) noexcept { flipX_ = flip; }
+  bool flipY() const noexcept { return flipY_; }
+  void setFlipY(bool flip) noexcept { flipY_ = flip; }
+  SpriteMaskInteraction maskInteraction() const noexcept { return maskInteraction_; }
+  void setMaskInteraction(SpriteMaskInteraction interaction) noexcept { maskInteraction_ = interaction; }
+
+  SpriteDrawMode drawMode() const noexcept { return drawMode_; }
+  // Leaving Simple with no size yet starts from the sprite's own size.
+  void setDrawMode(SpriteDrawMode mode);
+  // In world units; used by Sliced and Tiled.
+  const Vector2& size() const noexcept { return size_; }
+  void setSize(const Vector2& size) noexcept { size_ = size; }
+
+  // The sprite's box around the pivot (drawMode's size outside Simple),
+  // mirrored about the pivot by the flips; empty without a sprite.
+  Bounds localBounds() const;
+  // localBounds through the object's world matrix; an empty box at the
+  // object's position without a sprite.
+  Bounds bounds() const override;
+
+ protected:
+  void OnDeath() override;
+
+ private:
+  Ref<Sprite> sprite_;
+  Color color_ = Color::white();
+  Vector2 size_;
+  SpriteMaskInteraction maskInteraction_ = SpriteMaskInteraction::None;
+  SpriteDrawMode drawMode_ = SpriteDrawMode::Simple;
+  bool flipX_ = false;
+  bool flipY_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "host/luahost/ILuaScriptSource.h"
+
+namespace Corvane {
+
+ILuaScriptSource::~ILuaScriptSource() = default;
+
+}  // namespace Corvane

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/io/File.h"
+#include "host/boot/AppFacade.h"
+#include "host/boot/DeviceFacts.h"
+#include "host/boot/KaConfig.h"
+#include "host/boot/Main.h"
+#include "host/boot/ManagerName.h"
+#include "host/luahost/LuaManager.h"
+
+namespace Corvane::test {
+
+// A throw-away app package (StreamingAssets/Lua holds the scripts) and a
+// clean registry, runtime and platform for each test.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Runtime::Shutdown();
+    AppFacade::Reset();
+    LuaManager::SetScriptSource(nullptr);
+    engine::Application::ClearEmulatedPlatform();
+    DeviceFacts::setSupports64Bit(true);
+    engine::Debug::SetConsoleOutput(false);
+    root_ = std::filesystem::temp_directory_path() /
+            ("corvane-host-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "StreamingAssets" / "Lua");
+    std::filesystem::create_directories(root_ / "persistent");
+    engine::Application::setDataPath(root_.string());
+    engine::Application::setStreamingAssetsPath((root_ / "StreamingAssets").string());
+    engine::Application::setPersistentDataPath((root_ / "persistent").string());
+    KaConfig::Reload();
+  }
+
+  void TearDown() override {
+    engine::Runtime::Shutdown();
+    AppFacade::Reset();
+    LuaManager::SetScriptSource(nullptr);
+    engine::Application::ClearEmulatedPlatform();
+    DeviceFacts::setSupports64Bit(true);
+    engine::Debug::SetConsoleOutput(true);
+    std::filesystem::remove_all(root_);
+  }
+
+  void WriteScript(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(engine::File::WriteAllText(root_ / "StreamingAssets" / "Lua" / name, text));
+  }
+
+  // The default entry script: records what the host calls.
+  void WriteDefaultMain() {
+    WriteScript("mainEx.lua", R"(
+      calls = {}
+      local function note(s) calls[#calls + 1] = s; Corvane.Util.Log("lua: " .. s) end
+      function Main(scene) note("Main " .. tostring(scene)) end
+      function OnLevelWasLoaded(name, index) note("Level " .. name .. " " .. tostring(index)) end
+      function OnApplicationQuit() note("Quit") end
+    )");
+  }
+
+  // A loaded, active scene named `name` holding the manager host object with the boot component.
+  engine::GameObject* BootScene(const std::string& name) {
+    engine::Scene scene = engine::SceneManager::CreateScene(name);
+    EXPECT_TRUE(engine::SceneManager::SetActiveScene(scene));
+    engine::GameObject* host = engine::GameObject::Create("GameManager", scene);
+    host->AddComponent<Main>();
+    return host;
+  }
+
+  LuaManager* Host() { return AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua); }
+
+  std::filesystem::path root_;
+};
+
+}  // namespace Corvane::test
