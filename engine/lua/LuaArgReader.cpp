@@ -93,28 +93,44 @@ bool LuaArgReader::AcceptsSlot(int slot, const ValueType& type) const {
   }
 }
 
+bool LuaArgReader::ReadsLikeAccepts(ValueKind kind) noexcept {
+  switch (kind) {
+    case ValueKind::Bool:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+    case ValueKind::Float:
+    case ValueKind::Double:
+    case ValueKind::String:
+    case ValueKind::Bytes:
+    case ValueKind::Object:
+    case ValueKind::Enum:
+    case ValueKind::Callback: return true;
+    default: return false;  // math values and lists can fail while reading after being accepted
+  }
+}
+
 bool LuaArgReader::ReadBool(int index, bool& out) {
   const int slot = Slot(index);
-  if (slot == 0 || lua_type(ctx_.L, slot) != LUA_TBOOLEAN) return false;
+  if (slot == 0 || lua_type(ctx_.L, slot) != LUA_TBOOLEAN) return Failed();
   out = lua_toboolean(ctx_.L, slot) != 0;
   return true;
 }
 
 bool LuaArgReader::ReadInt32(int index, std::int32_t& out) {
   const int slot = Slot(index);
-  if (slot == 0) return false;
+  if (slot == 0) return Failed();
   lua_Number n;
   if (Integral(ctx_.L, slot, kInt32Min, kInt32Max, n)) {
     out = static_cast<std::int32_t>(n);
     return true;
   }
-  return LuaEnums::InfoOf(ctx_.L, slot, out) != nullptr;
+  return LuaEnums::InfoOf(ctx_.L, slot, out) != nullptr || Failed();
 }
 
 bool LuaArgReader::ReadInt64(int index, std::int64_t& out) {
   const int slot = Slot(index);
   lua_Number n;
-  if (slot == 0 || !Integral(ctx_.L, slot, kInt64Min, kInt64Max, n)) return false;
+  if (slot == 0 || !Integral(ctx_.L, slot, kInt64Min, kInt64Max, n)) return Failed();
   out = static_cast<std::int64_t>(n);
   return true;
 }
@@ -128,14 +144,14 @@ bool LuaArgReader::ReadFloat(int index, float& out) {
 
 bool LuaArgReader::ReadDouble(int index, double& out) {
   const int slot = Slot(index);
-  if (slot == 0 || lua_type(ctx_.L, slot) != LUA_TNUMBER) return false;
+  if (slot == 0 || lua_type(ctx_.L, slot) != LUA_TNUMBER) return Failed();
   out = static_cast<double>(lua_tonumber(ctx_.L, slot));
   return true;
 }
 
 bool LuaArgReader::ReadString(int index, std::string_view& out) {
   const int slot = Slot(index);
-  if (slot == 0 || lua_type(ctx_.L, slot) != LUA_TSTRING) return false;
+  if (slot == 0 || lua_type(ctx_.L, slot) != LUA_TSTRING) return Failed();
   std::size_t len = 0;
   const char* s = lua_tolstring(ctx_.L, slot, &len);
   out = std::string_view(s, len);
@@ -151,7 +167,7 @@ bool LuaArgReader::ReadBytes(int index, std::span<const std::uint8_t>& out) {
 
 bool LuaArgReader::ReadObject(int index, TypeId required, Object*& out) {
   const int slot = Slot(index);
-  if (slot == 0 || !AcceptsSlot(slot, ValueType::ObjectOf(required))) return false;
+  if (slot == 0 || !AcceptsSlot(slot, ValueType::ObjectOf(required))) return Failed();
   Object* o = LuaObjects::To(ctx_.L, slot);
   out = IsAlive(o) ? o : nullptr;
   return true;
@@ -159,45 +175,45 @@ bool LuaArgReader::ReadObject(int index, TypeId required, Object*& out) {
 
 bool LuaArgReader::ReadEnum(int index, const void* enumKey, std::int32_t& out) {
   const int slot = Slot(index);
-  return slot != 0 && LuaEnums::Read(ctx_, slot, enumKey, out);
+  return (slot != 0 && LuaEnums::Read(ctx_, slot, enumKey, out)) || Failed();
 }
 
 bool LuaArgReader::ReadMath(int index, ValueKind kind, void* out) {
   const int slot = Slot(index);
-  return slot != 0 && LuaValueTypes::Read(ctx_, slot, kind, out);
+  return (slot != 0 && LuaValueTypes::Read(ctx_, slot, kind, out)) || Failed();
 }
 
 bool LuaArgReader::ReadList(int index, const ValueType& elementType,
                             FunctionRef<bool(ArgReader& elements)> visit) {
   const int slot = Slot(index);
-  if (slot == 0 || !AcceptsSlot(slot, ValueType::ListOf(elementType))) return false;
+  if (slot == 0 || !AcceptsSlot(slot, ValueType::ListOf(elementType))) return Failed();
   lua_State* L = ctx_.L;
   const int count = static_cast<int>(lua_objlen(L, slot));
-  if (!lua_checkstack(L, count + 1)) return false;
+  if (!lua_checkstack(L, count + 1)) return Failed();
   const int first = lua_gettop(L) + 1;
   for (int i = 1; i <= count; ++i) lua_rawgeti(L, slot, i);
   LuaArgReader items(ctx_, first, count);
   const bool ok = visit(items);
   lua_settop(L, first - 1);
-  return ok;
+  return ok || Failed();
 }
 
 bool LuaArgReader::ReadCallback(int index, Ref<ScriptCallable>& out) {
   const int slot = Slot(index);
-  if (slot == 0) return false;
+  if (slot == 0) return Failed();
   const int t = lua_type(ctx_.L, slot);
   if (t == LUA_TNIL) {
     out = nullptr;
     return true;
   }
-  if (t != LUA_TFUNCTION) return false;
+  if (t != LUA_TFUNCTION) return Failed();
   out = LuaScriptCallable::Wrap(ctx_, slot);
   return true;
 }
 
 bool LuaArgReader::ReadValue(int index, Value& out) {
   const int slot = Slot(index);
-  return slot != 0 && ToValue(ctx_, slot, out);
+  return (slot != 0 && ToValue(ctx_, slot, out)) || Failed();
 }
 
 bool LuaArgReader::ToValue(LuaContext& ctx, int slot, Value& out) {

@@ -37,6 +37,12 @@ class LuaArgReader final : public ArgReader {
   bool ReadCallback(int index, Ref<ScriptCallable>& out) override;
   bool ReadValue(int index, Value& out) override;
 
+  // True once a Read* call answered false (the argument did not convert).
+  bool readFailed() const noexcept { return readFailed_; }
+  // True when Read* of `kind` accepts exactly what Accepts() does, so a call
+  // may read without matching first and still tell a mismatch apart.
+  static bool ReadsLikeAccepts(ValueKind kind) noexcept;
+
   // The stack slot of argument `index`, or 0 when it is missing.
   int Slot(int index) const { return index >= 0 && index < count_ ? first_ + index : 0; }
 
@@ -46,10 +52,15 @@ class LuaArgReader final : public ArgReader {
 
  private:
   bool AcceptsSlot(int slot, const ValueType& type) const;
+  bool Failed() noexcept {
+    readFailed_ = true;
+    return false;
+  }
 
   LuaContext& ctx_;
   int first_;
   int count_;
+  bool readFailed_ = false;
 };
 
 }  // namespace engine

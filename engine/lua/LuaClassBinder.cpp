@@ -16,9 +16,9 @@ namespace {
 // ctx.L to the running thread, calls the inner one (where all C++ objects
 // live) and raises the pushed message only after the inner one returned.
 // Inner functions answer the result count, or -1 with the message on top.
-template <int (*Inner)(LuaContext&)>
+template <int (*Inner)(LuaContext&), int kContextUpvalue = 1>
 int Entry(lua_State* L) {
-  LuaContext& ctx = LuaContext::FromUpvalue(L, 1);
+  LuaContext& ctx = LuaContext::FromUpvalue(L, kContextUpvalue);
   lua_State* previous = ctx.L;
   ctx.L = L;
   const int results = Inner(ctx);
@@ -51,55 +51,99 @@ std::string_view KeyView(lua_State* L, int index) {
   return {s, len};
 }
 
-Object* SelfOf(lua_State* L) {
-  // Only our metatables call these functions, so slot 1 is one of our boxes.
-  return *static_cast<Object**>(lua_touserdata(L, 1));
+// Upvalues of the instance metamethods: 1 member table, 2 context, 3 ClassInfo*.
+constexpr int kMembers = 1;
+constexpr int kInstanceContext = 2;
+constexpr int kInstanceClass = 3;
+
+// Stack: 1 self, 2 key, 3 the key's entry in the member table (not a method).
+int InstanceIndexSlow(LuaContext& ctx) {
+  lua_State* L = ctx.L;
+  Object* self = LuaObjects::To(L, 1);
+  if (!IsAlive(self)) return PushNilIndexError(L);
+  return 1;  // unknown members read as nil
 }
 
-// Upvalues: 1 context, 2 member table, 3 ClassInfo*.
-int InstanceIndex(LuaContext& ctx) {
-  lua_State* L = ctx.L;
-  Object* self = SelfOf(L);
-  if (!IsAlive(self)) return PushNilIndexError(L);
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(2));
-  if (lua_type(L, -1) != LUA_TLIGHTUSERDATA) return 1;  // a method closure or nil
-  const auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  const int top = lua_gettop(L);
-  LuaResultWriter out(ctx);
-  if (!field->Get(self, out)) return -1;
-  return lua_gettop(L) - top;
-}
-
-int InstanceNewIndex(LuaContext& ctx) {
-  lua_State* L = ctx.L;
-  Object* self = SelfOf(L);
-  if (!IsAlive(self)) return PushNilIndexError(L);
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(2));
-  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
-    const auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    LuaArgReader in(ctx, 3, 1);
+// A field: stack 1 self, 2 key, 3 its LuaFieldBinding.
+int ReadField(lua_State* L, const LuaFieldBinding& binding) {
+  LuaContext& ctx = *binding.context;
+  lua_State* previous = ctx.L;
+  ctx.L = L;
+  Object* self = LuaObjects::To(L, 1);
+  int results = 0;
+  if (!IsAlive(self)) {
+    results = PushNilIndexError(L);
+  } else {
     LuaResultWriter out(ctx);
-    if (field->Set(self, in, out)) return 0;
-    if (!field->isReadOnly()) {
-      // Name the member: "Test.Kit.Gadget.speed: bad argument #1: ..."
-      const std::string name = field->FullName() + ": ";
-      lua_pushlstring(L, name.data(), name.size());
-      lua_insert(L, -2);
-      lua_concat(L, 2);
-    }
-    return -1;
+    results = binding.field->Get(self, out) ? lua_gettop(L) - 3 : -1;
   }
-  const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+  ctx.L = previous;
+  if (results < 0) return lua_error(L);
+  return results;
+}
+
+// Methods are the hot case: one raw hit and the alive check answer the
+// closure; no C++ object lives here, so the error is raised directly.
+int InstanceIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(kMembers));
+  const int type = lua_type(L, -1);
+  if (type == LUA_TFUNCTION) {
+    if (IsAlive(LuaObjects::To(L, 1))) return 1;
+    PushNilIndexError(L);
+    return lua_error(L);
+  }
+  if (type == LUA_TLIGHTUSERDATA) return ReadField(L, *static_cast<const LuaFieldBinding*>(lua_touserdata(L, -1)));
+  return Entry<&InstanceIndexSlow, kInstanceContext>(L);
+}
+
+// Stack: 1 self, 2 key, 3 value, 4 the key's entry in the member table (not a field).
+int InstanceNewIndexSlow(LuaContext& ctx) {
+  lua_State* L = ctx.L;
+  if (!IsAlive(LuaObjects::To(L, 1))) return PushNilIndexError(L);
+  const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(kInstanceClass)));
+  const bool unknown = lua_isnil(L, 4);
   lua_pushlstring(L, cls->fullName().data(), cls->fullName().size());
   lua_pushliteral(L, ".");
   PushKeyText(L, 2);
-  lua_pushstring(L, lua_isnil(L, -4) ? " is not a field or property" : " is a method and cannot be assigned");
+  lua_pushstring(L, unknown ? " is not a field or property" : " is a method and cannot be assigned");
   lua_concat(L, 4);
   return -1;
+}
+
+int WriteFieldInner(LuaContext& ctx, const FieldInfo& field, Object* self) {
+  lua_State* L = ctx.L;
+  LuaArgReader in(ctx, 3, 1);
+  LuaResultWriter out(ctx);
+  if (field.Set(self, in, out)) return 0;
+  if (!field.isReadOnly()) {
+    // Name the member: "Test.Kit.Gadget.speed: bad argument #1: ..."
+    const std::string name = field.FullName() + ": ";
+    lua_pushlstring(L, name.data(), name.size());
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+  }
+  return -1;
+}
+
+// A field: stack 1 self, 2 key, 3 value, 4 its LuaFieldBinding.
+int WriteField(lua_State* L, const LuaFieldBinding& binding) {
+  LuaContext& ctx = *binding.context;
+  lua_State* previous = ctx.L;
+  ctx.L = L;
+  Object* self = LuaObjects::To(L, 1);
+  const int results = IsAlive(self) ? WriteFieldInner(ctx, *binding.field, self) : PushNilIndexError(L);
+  ctx.L = previous;
+  if (results < 0) return lua_error(L);
+  return 0;
+}
+
+int InstanceNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(kMembers));
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
+    return WriteField(L, *static_cast<const LuaFieldBinding*>(lua_touserdata(L, -1)));
+  return Entry<&InstanceNewIndexSlow, kInstanceContext>(L);
 }
 
 // Class tables. Upvalues: 1 context, 2 ClassInfo*, 3 base class table (or nil).
@@ -135,22 +179,63 @@ int ClassNewIndex(LuaContext& ctx) {
   return 0;
 }
 
-// Methods and constructors. Upvalues: 1 context, 2 MethodInfo*, 3 no-match message.
-int CallMethod(LuaContext& ctx) {
+// Methods and constructors. Upvalues: 1 LuaMethodBinding*, 2 no-match message.
+constexpr int kMethodBinding = 1;
+constexpr int kNoMatchMessage = 2;
+
+// Resolves the overload the way the registry does.
+int CallResolved(LuaContext& ctx, const MethodInfo& method, int top, Object* self) {
   lua_State* L = ctx.L;
-  const auto* method = static_cast<const MethodInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-  const int top = lua_gettop(L);
-  for (const OverloadInfo& overload : method->overloads()) {
+  for (const OverloadInfo& overload : method.overloads()) {
     const int first = overload.isStatic ? 1 : 2;
     LuaArgReader in(ctx, first, top >= first ? top - first + 1 : 0);
     if (!overload.Matches(in)) continue;
-    Object* self = overload.isStatic ? nullptr : LuaObjects::To(L, 1);
     LuaResultWriter out(ctx);
-    if (!overload.invoke(self, in, out)) return -1;
+    if (!overload.invoke(overload.isStatic ? nullptr : self, in, out)) return -1;
     return lua_gettop(L) - top;
   }
-  lua_pushvalue(L, lua_upvalueindex(3));
+  lua_pushvalue(L, lua_upvalueindex(kNoMatchMessage));
   return -1;
+}
+
+// The direct path of a single overload: the thunk reads the arguments
+// without matching them first; an argument that does not read means no
+// overload fits, so the thunk's message gives way to the no-match one.
+int CallMethod(LuaContext& ctx, const LuaMethodBinding& binding) {
+  lua_State* L = ctx.L;
+  const int top = lua_gettop(L);
+  Object* self = LuaObjects::To(L, 1);
+  const OverloadInfo* direct = binding.direct;
+  if (direct == nullptr) return CallResolved(ctx, *binding.method, top, self);
+  const int first = direct->isStatic ? 1 : 2;
+  const int count = top >= first ? top - first + 1 : 0;
+  if (count != static_cast<int>(direct->params.size())) return CallResolved(ctx, *binding.method, top, self);
+  if (!direct->isStatic && !IsAlive(self)) return CallResolved(ctx, *binding.method, top, self);
+  LuaArgReader in(ctx, first, count);
+  LuaResultWriter out(ctx);
+  if (direct->invoke(direct->isStatic ? nullptr : self, in, out)) return lua_gettop(L) - top;
+  if (in.readFailed()) {
+    lua_settop(L, top);
+    lua_pushvalue(L, lua_upvalueindex(kNoMatchMessage));
+  } else if (!direct->isStatic && !TypeIds::IsA(self->GetTypeId(), binding.owner)) {
+    // The thunk refused self before reading or running anything: resolve as
+    // the registry does, so the text is the same as without the direct path.
+    lua_settop(L, top);
+    return CallResolved(ctx, *binding.method, top, self);
+  }
+  return -1;
+}
+
+// The entry of every method closure (same shape as Entry).
+int MethodEntry(lua_State* L) {
+  const auto& binding = *static_cast<const LuaMethodBinding*>(lua_touserdata(L, lua_upvalueindex(kMethodBinding)));
+  LuaContext& ctx = *binding.context;
+  lua_State* previous = ctx.L;
+  ctx.L = L;
+  const int results = CallMethod(ctx, binding);
+  ctx.L = previous;
+  if (results < 0) return lua_error(L);
+  return results;
 }
 
 int CallbackTypeNew(lua_State* L) {
@@ -159,13 +244,29 @@ int CallbackTypeNew(lua_State* L) {
   return 1;
 }
 
+// A method with one fixed-arity overload whose parameters read exactly as
+// they are accepted, and (for instance overloads) whose owner is known.
+const OverloadInfo* DirectOverload(const MethodInfo& method) {
+  if (method.overloads().size() != 1) return nullptr;
+  const OverloadInfo& overload = method.overloads().front();
+  if (overload.variadic || (!overload.isStatic && method.owner() == nullptr)) return nullptr;
+  for (const ParamInfo& param : overload.params) {
+    if (!LuaArgReader::ReadsLikeAccepts(param.type.kind)) return nullptr;
+  }
+  return &overload;
+}
+
 void PushMethodClosure(LuaContext& ctx, const MethodInfo& method) {
   lua_State* L = ctx.L;
-  lua_pushlightuserdata(L, &ctx);
-  lua_pushlightuserdata(L, const_cast<MethodInfo*>(&method));
+  LuaMethodBinding& binding = ctx.methodBindings.emplace_back();
+  binding.context = &ctx;
+  binding.method = &method;
+  binding.direct = DirectOverload(method);
+  binding.owner = method.owner() != nullptr ? method.owner()->type() : kNoType;
+  lua_pushlightuserdata(L, &binding);
   const std::string message = method.NoMatchMessage();
   lua_pushlstring(L, message.data(), message.size());
-  lua_pushcclosure(L, &Entry<&CallMethod>, 3);
+  lua_pushcclosure(L, &MethodEntry, 2);
 }
 
 struct Bound {
@@ -245,7 +346,8 @@ void LinkClass(LuaContext& ctx, const ClassInfo& cls, const std::vector<int>& ta
       const bool taken = !lua_isnil(L, -1);
       lua_pop(L, 1);
       if (taken) continue;
-      lua_pushlightuserdata(L, const_cast<FieldInfo*>(field.get()));
+      ctx.fieldBindings.push_back({&ctx, field.get()});
+      lua_pushlightuserdata(L, &ctx.fieldBindings.back());
       lua_setfield(L, members, field->name().c_str());
     }
     for (const auto& method : c->methods()) {
@@ -263,9 +365,10 @@ void LinkClass(LuaContext& ctx, const ClassInfo& cls, const std::vector<int>& ta
   lua_newtable(L);  // instance metatable
   const int meta = lua_gettop(L);
   LuaObjects::MarkObjectMetatable(L, meta);
-  for (auto [name, fn] : {std::pair{"__index", &Entry<&InstanceIndex>}, std::pair{"__newindex", &Entry<&InstanceNewIndex>}}) {
-    lua_pushlightuserdata(L, &ctx);
+  for (auto [name, fn] : {std::pair{"__index", &InstanceIndex},
+                          std::pair{"__newindex", &InstanceNewIndex}}) {
     lua_pushvalue(L, members);
+    lua_pushlightuserdata(L, &ctx);
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(&cls));
     lua_pushcclosure(L, fn, 3);
     lua_setfield(L, meta, name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -12,7 +13,24 @@
 namespace engine {
 
 class TypeRegistry;
+class FieldInfo;
+class MethodInfo;
+struct OverloadInfo;
 struct LuaContext;
+
+// A field or property as its class's member table holds it (light userdata).
+struct LuaFieldBinding {
+  LuaContext* context = nullptr;
+  const FieldInfo* field = nullptr;
+};
+
+// What a bound method closure needs on every call, behind its one upvalue.
+struct LuaMethodBinding {
+  LuaContext* context = nullptr;
+  const MethodInfo* method = nullptr;
+  const OverloadInfo* direct = nullptr;  // the single overload when it may skip matching
+  TypeId owner = kNoType;                // class an instance overload's self must be
+};
 
 // What outlives a state for the objects that refer into it (function and
 // table references, wrapped callbacks): `L` turns null when the state is
@@ -59,6 +77,9 @@ struct LuaContext {
     int cache = LUA_NOREF;
   };
   std::unordered_map<const void*, EnumRefs> enums;
+  // One entry per bound method closure (stable addresses).
+  std::deque<LuaMethodBinding> methodBindings;
+  std::deque<LuaFieldBinding> fieldBindings;
 
   int& MathMeta(ValueKind kind) {
     return mathMeta[static_cast<int>(kind) - static_cast<int>(ValueKind::Vector2)];

@@ -1,6 +1,8 @@
 #include "engine/lua/LuaObjects.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <random>
 
 #include "engine/reflect/TypeRegistry.h"
 
@@ -9,12 +11,35 @@ namespace {
 
 const char kObjectTag = 0;
 
+// Each box carries a seal: its own address mixed with a per-process secret.
+// Recognising one of ours is then a size and a compare, no metatable
+// lookups, on every bound call; a foreign userdata cannot match without
+// knowing the secret.
 struct Box {
   Object* object;
+  std::uintptr_t seal;
 };
 
+std::uintptr_t MakeSecret() {
+  std::random_device device;
+  std::uintptr_t s = 0;
+  for (std::size_t i = 0; i < sizeof s / sizeof(unsigned); ++i) s = (s << (8 * sizeof(unsigned))) ^ device();
+  return s | 1;
+}
+
+const std::uintptr_t kSecret = MakeSecret();
+
+std::uintptr_t SealOf(const Box* box) { return reinterpret_cast<std::uintptr_t>(box) ^ kSecret; }
+
+Box* BoxAt(lua_State* L, int index) {
+  // Light userdata answer a length of 0, so the seal is read only inside a full userdata.
+  auto* box = static_cast<Box*>(lua_touserdata(L, index));
+  if (box == nullptr || lua_objlen(L, index) != sizeof(Box) || box->seal != SealOf(box)) return nullptr;
+  return box;
+}
+
 int CollectBox(lua_State* L) {
-  auto* box = static_cast<Box*>(lua_touserdata(L, 1));
+  Box* box = BoxAt(L, 1);
   if (box != nullptr && box->object != nullptr) {
     Object* object = box->object;
     box->object = nullptr;
@@ -100,6 +125,7 @@ void Push(LuaContext& ctx, Object* object) {
   lua_pop(L, 1);
   auto* box = static_cast<Box*>(lua_newuserdata(L, sizeof(Box)));
   box->object = object;
+  box->seal = SealOf(box);
   object->Retain();
   ctx.PushRef(MetaFor(ctx, object->GetTypeId()));
   lua_setmetatable(L, -2);
@@ -109,17 +135,11 @@ void Push(LuaContext& ctx, Object* object) {
   lua_remove(L, -2);
 }
 
-bool IsObject(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
-  lua_rawgeti(L, -1, 1);
-  const bool ours = lua_touserdata(L, -1) == &kObjectTag;
-  lua_pop(L, 2);
-  return ours;
-}
+bool IsObject(lua_State* L, int index) { return BoxAt(L, index) != nullptr; }
 
 Object* To(lua_State* L, int index) {
-  if (!IsObject(L, index)) return nullptr;
-  return static_cast<Box*>(lua_touserdata(L, index))->object;
+  const Box* box = BoxAt(L, index);
+  return box != nullptr ? box->object : nullptr;
 }
 
 }  // namespace engine::LuaObjects

@@ -7,9 +7,10 @@ namespace engine {
 
 // Host objects cross into Lua as full userdata holding one retained
 // Object*. The same object always pushes the same userdata (a weak-valued
-// cache), so `a == b` compares identity. Every object metatable carries a
-// tag at [1] so foreign userdata (lpeg patterns, files) are never mistaken
-// for ours.
+// cache), so `a == b` compares identity. Every box is sealed (its address
+// mixed with a per-process secret) so foreign userdata (lpeg patterns,
+// files) are never mistaken for ours, without a metatable lookup per check;
+// object metatables also carry a tag at [1].
 namespace LuaObjects {
 
 // Creates the object cache and the generic metatable (used for objects

@@ -4,11 +4,14 @@
 #include <set>
 
 #include "engine/core/Debug.h"
+#include "engine/lua/InputPrefsTypes.h"
 #include "engine/lua/LuaState.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/reflect/ArgReader.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/ResultWriter.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RenderTypes.h"
 #include "host/binding/LuaHelper.h"
 #include "host/binding/Util.h"
 #include "host/boot/Base.h"
@@ -215,7 +218,13 @@ void RegisterLuaManager(engine::TypeRegistry& r) {
 void RegisterHostTypes(engine::TypeRegistry& registry) {
   static std::set<engine::TypeRegistry*> done;
   if (!done.insert(&registry).second) return;
-  if (&registry == &engine::TypeRegistry::Global()) engine::EnsureEngineTypesRegistered();
+  if (&registry == &engine::TypeRegistry::Global()) {
+    // Every engine type scripts and scenes may name, then the host's own.
+    engine::EnsureEngineTypesRegistered();
+    engine::EnsureInputPrefsTypesRegistered();
+    engine::EnsurePhysicsTypesRegistered();
+    engine::EnsureRenderTypesRegistered();
+  }
   RegisterKaConfig(registry);
   RegisterKaBuild(registry);
   registry.Class<Manager>("", "Manager");

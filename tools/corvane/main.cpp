@@ -2,12 +2,19 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "tools/corvane/LuaCommand.h"
 #include "tools/corvane/Player.h"
 
 int main(int argc, char** argv) {
+  // `lua` hands everything after the script to the script untouched, so it
+  // is dispatched before option parsing.
+  if (argc >= 2 && std::string_view(argv[1]) == "lua") return corvane::LuaCommand::Main(argc, argv);
+
   CLI::App app{"corvane: runs a Corvane game package"};
   app.require_subcommand(1);
+  app.add_subcommand("lua", "Run a Lua script with every module and binding opened: lua FILE [ARGS...]");
 
   corvane::PlayerOptions options;
   CLI::App* run = app.add_subcommand("run", "Load an app package, open its first scene and run the frame loop");

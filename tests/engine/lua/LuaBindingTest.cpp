@@ -86,6 +86,20 @@ const BindingCase kCases[] = {
       assert(Test.Kit.Gadget.counter == 3)
       assert(TopThing.Hello() == "top", "classes of the top module are globals")
     )"},
+    {"SelfMustBeALiveObjectOfTheClass", R"(
+      local Add = Test.Kit.Gadget.Add
+      assert(Add(g, 1) == g:Add(1))
+      for _, bad in ipairs({io.stdout, "text", 5, false}) do
+        local err = errorOf(function() return Add(bad, 1) end)
+        assert(err == "expected Gadget object, got nil", err)
+      end
+      local op = Test.Kit.Gadget.Describe
+      assert(errorOf(function() return op(io.stdout, 1) end) == "expected Gadget object, got nil")
+      assert(errorOf(function() return g:Describe(io.stdout) end) ==
+             "invalid arguments to method: Test.Kit.Gadget.Describe", "foreign userdata are not objects")
+      assert(errorOf(function() return Add(g, "1") end) == "invalid arguments to method: Test.Kit.Gadget.Add")
+      assert(errorOf(function() return Add(g) end) == "invalid arguments to method: Test.Kit.Gadget.Add")
+    )"},
     {"HostErrorsBecomeLuaErrorsWithTheHostMessage", R"(
       assert(errorOf(function() g:Fail() end) == "gadget jammed")
     )"},
@@ -168,6 +182,10 @@ TEST(LuaObjects, DeadObjectsRefuseMemberAccessAndPushAsNil) {
     assert(not ok and err == "attempt to index speed on a nil value", err)
     ok, err = pcall(function() held:Who() end)
     assert(not ok and err == "attempt to index Who on a nil value", err)
+    ok, err = pcall(function() return held.Who end)
+    assert(not ok and err == "attempt to index Who on a nil value", "reading a method is member access too")
+    ok, err = pcall(Test.Kit.Widget.Who, held)
+    assert(not ok and err == "expected Widget object, got a destroyed object", err)
     assert(IsNull(held))
     assert(tostring(held) == "null")
   )"));
