@@ -28,6 +28,14 @@ ILuaScriptSource* g_scriptSource = nullptr;
 // More entries than this means the package's own packs were read.
 constexpr std::size_t kBuiltInPackEntries = 100;
 
+// More than 100 entries from the built-in read: the package carries the
+// whole game and no pack is asked of the asset manager.
+bool BuiltInPacksSuffice(ILuaScriptSource& source) {
+  if (source.LuaCacheCount() <= kBuiltInPackEntries) return false;
+  engine::Debug::Log("AddressablesManager.Instance.luaCaching=" + std::to_string(source.LuaCacheCount()));
+  return true;
+}
+
 // Timing logs are warnings: the text, then the elapsed seconds.
 void LogElapsed(const char* text, Clock::time_point since) {
   const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
@@ -157,10 +165,7 @@ void LuaManager::getTestLua() { StartRoutine(BuiltInRead()); }
 engine::Routine LuaManager::InitLuaAddressable() {
   co_await BuiltInRead();
   ILuaScriptSource& source = ScriptSource();
-  if (source.LuaCacheCount() > kBuiltInPackEntries) {
-    engine::Debug::Log("AddressablesManager.Instance.luaCaching=" + std::to_string(source.LuaCacheCount()));
-    co_return;
-  }
+  if (BuiltInPacksSuffice(source)) co_return;
   const Clock::time_point start = Clock::now();
   if (source.IsMinLuaData()) {
     co_await WaitFor(source.LoadLuaDataAsync());
@@ -182,10 +187,7 @@ engine::Routine LuaManager::InitLuaAddressable() {
 engine::Routine LuaManager::InitMinLuaAddressable() {
   co_await BuiltInRead();
   ILuaScriptSource& source = ScriptSource();
-  if (source.LuaCacheCount() > kBuiltInPackEntries) {
-    engine::Debug::Log("AddressablesManager.Instance.luaCaching=" + std::to_string(source.LuaCacheCount()));
-    co_return;
-  }
+  if (BuiltInPacksSuffice(source)) co_return;
   const Clock::time_point start = Clock::now();
   co_await WaitFor(source.LoadLuaDataAsync());
   LogElapsed("lua InitMinLuaAddressable min, 耗时：", start);

@@ -52,21 +52,10 @@ Vector3 QueryPoint(int i) {
 
 const Vector3 kProbe{0.125f, 0.125f, 0.125f};
 
-void BM_OverlapBoxFast(benchmark::State& state) {
+// The engine's own queries, with the fast box path on or off.
+void OverlapBoxLoop(benchmark::State& state, bool fast) {
   EnsureEngineFloor();
-  Physics::setFastBoxQueries(true);
-  engine::Collider* found[16];
-  int i = 0;
-  for (auto _ : state) {
-    const Vector3 p = QueryPoint(i++ % kQueries) - Vector3(0, 0.5f, 0);
-    benchmark::DoNotOptimize(Physics::OverlapBoxNonAlloc(p, kProbe, found));
-  }
-  Record(state);
-}
-
-void BM_OverlapBoxGeneral(benchmark::State& state) {
-  EnsureEngineFloor();
-  Physics::setFastBoxQueries(false);
+  Physics::setFastBoxQueries(fast);
   engine::Collider* found[16];
   int i = 0;
   for (auto _ : state) {
@@ -77,9 +66,9 @@ void BM_OverlapBoxGeneral(benchmark::State& state) {
   Record(state);
 }
 
-void BM_BoxSweepFast(benchmark::State& state) {
+void BoxSweepLoop(benchmark::State& state, bool fast) {
   EnsureEngineFloor();
-  Physics::setFastBoxQueries(true);
+  Physics::setFastBoxQueries(fast);
   engine::RaycastHit hits[16];
   int i = 0;
   for (auto _ : state) {
@@ -87,22 +76,14 @@ void BM_BoxSweepFast(benchmark::State& state) {
         Physics::BoxCastNonAlloc(QueryPoint(i++ % kQueries) + Vector3(0, 1.0f, 0), kProbe, Vector3::down(), hits,
                                  Quaternion::identity(), 2.0f));
   }
+  Physics::setFastBoxQueries(true);
   Record(state);
 }
 
-void BM_BoxSweepGeneral(benchmark::State& state) {
-  EnsureEngineFloor();
-  Physics::setFastBoxQueries(false);
-  engine::RaycastHit hits[16];
-  int i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        Physics::BoxCastNonAlloc(QueryPoint(i++ % kQueries) + Vector3(0, 1.0f, 0), kProbe, Vector3::down(), hits,
-                                 Quaternion::identity(), 2.0f));
-  }
-  Physics::setFastBoxQueries(true);
-  Record(state);
-}
+void BM_OverlapBoxFast(benchmark::State& state) { OverlapBoxLoop(state, true); }
+void BM_OverlapBoxGeneral(benchmark::State& state) { OverlapBoxLoop(state, false); }
+void BM_BoxSweepFast(benchmark::State& state) { BoxSweepLoop(state, true); }
+void BM_BoxSweepGeneral(benchmark::State& state) { BoxSweepLoop(state, false); }
 
 // The same floor in a bare Bullet collision world, queried the plain way.
 struct RawWorld {
