@@ -5,13 +5,10 @@
 //  - bytes taken by an empty GameObject with its Transform.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,31 +18,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-
-namespace {
-
-std::atomic<bool> countBytes{false};
-std::atomic<long> allocatedBytes{0};
-
-void* Allocate(std::size_t size) {
-  if (countBytes.load(std::memory_order_relaxed)) allocatedBytes.fetch_add(static_cast<long>(size));
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/engine/core/AllocationCounter.h"
 
 namespace {
 
@@ -197,11 +170,14 @@ void BM_WorldRefreshBaseline(benchmark::State& state) {
 long EmptyObjectBytes() {
   Ref<GameObject> warm = GameObject::CreateDetached();
   const std::size_t poolBefore = ObjectPool::bytesInUse();
-  allocatedBytes = 0;
-  countBytes = true;
-  Ref<GameObject> object = GameObject::CreateDetached();
-  countBytes = false;
-  return allocatedBytes.load() + static_cast<long>(ObjectPool::bytesInUse() - poolBefore);
+  long bytes = 0;
+  Ref<GameObject> object;
+  {
+    test::AllocationCounter count;
+    object = GameObject::CreateDetached();
+    bytes = count.bytes();
+  }
+  return bytes + static_cast<long>(ObjectPool::bytesInUse() - poolBefore);
 }
 
 BENCHMARK(BM_UpdateDispatch)->Unit(benchmark::kMicrosecond);

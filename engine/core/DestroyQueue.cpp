@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/TimeState.h"
+
 namespace engine {
 
 DestroyQueue& DestroyQueue::instance() {
@@ -15,7 +17,7 @@ void DestroyQueue::RunDue(double now) {
   bool destroyed = false;
   // By index: destructions may schedule more.
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].due > now + 1e-6 || !entries_[i].object) continue;  // slack: summed float deltas
+    if (entries_[i].due > now + Time::State::kDueSlack || !entries_[i].object) continue;
     Ref<Object> object = std::move(entries_[i].object);
     destroyed = true;
     Object::DestroyImmediate(object.get());

@@ -3,13 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/TimeState.h"
 
 namespace engine {
-namespace {
-// Float frame deltas summed in double drift by a few ulps; a call due "now"
-// must not slip to the next frame because of that.
-constexpr double kDueSlack = 1e-6;
-}  // namespace
 
 InvokeScheduler& InvokeScheduler::instance() {
   static InvokeScheduler* scheduler = new InvokeScheduler();
@@ -57,7 +53,7 @@ void InvokeScheduler::Run(double now) {
   if (entries_.empty()) return;
   due_.clear();
   for (auto& entry : entries_) {
-    if (!entry->cancelled && entry->due <= now + kDueSlack) due_.push_back(entry.get());
+    if (!entry->cancelled && entry->due <= now + Time::State::kDueSlack) due_.push_back(entry.get());
   }
   if (due_.empty()) return;
   std::sort(due_.begin(), due_.end(), [](const Entry* a, const Entry* b) {

@@ -7,10 +7,6 @@
 #include "engine/core/TimeState.h"
 
 namespace engine {
-namespace {
-// See InvokeScheduler: summed float deltas drift by a few ulps.
-constexpr double kTimeSlack = 1e-6;
-}  // namespace
 
 RoutineScheduler& RoutineScheduler::instance() {
   static RoutineScheduler* scheduler = new RoutineScheduler();
@@ -89,8 +85,8 @@ bool RoutineScheduler::Ready(const RoutineTask& task, int frame) const {
   if (frame <= task.waitFrame) return false;
   switch (task.wait) {
     case RoutineWait::NextFrame: return true;
-    case RoutineWait::Seconds: return Time::timeAsDouble() + kTimeSlack >= task.waitUntil;
-    case RoutineWait::SecondsRealtime: return Time::unscaledTimeAsDouble() + kTimeSlack >= task.waitUntil;
+    case RoutineWait::Seconds: return Time::timeAsDouble() + Time::State::kDueSlack >= task.waitUntil;
+    case RoutineWait::SecondsRealtime: return Time::unscaledTimeAsDouble() + Time::State::kDueSlack >= task.waitUntil;
     case RoutineWait::Until: return task.predicate(task.predicateContext);
     case RoutineWait::While: return !task.predicate(task.predicateContext);
     case RoutineWait::AsyncOperation:

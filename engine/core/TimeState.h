@@ -7,6 +7,11 @@
 namespace engine {
 
 struct Time::State {
+  // Float frame deltas summed in double drift by a few ulps; timed waits,
+  // delayed calls and delayed destruction accept this much slack so one due
+  // "now" does not slip to the next frame.
+  static constexpr double kDueSlack = 1e-6;
+
   double time = 0;
   double unscaledTime = 0;
   double fixedTime = 0;

@@ -5,18 +5,12 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/BulletConvert.h"
 #include "engine/physics/BulletQueries.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 namespace {
-
-btVector3 ToBullet(const Vector3& v) { return {v.x, v.y, v.z}; }
-
-Collider* ColliderOf(const btBroadphaseProxy* proxy) {
-  const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-  return static_cast<Collider*>(object->getUserPointer());
-}
 
 bool BoxesTouch(const Vector3& lowA, const Vector3& highA, const Vector3& lowB, const Vector3& highB) {
   return lowA.x <= highB.x && highA.x >= lowB.x && lowA.y <= highB.y && highA.y >= lowB.y &&
@@ -161,7 +155,8 @@ void BoxQueries::Sweep(const Vector3& center, const Vector3& halfExtents, const 
                        float distance, const QueryFilter& filter, std::vector<RaycastHit>& out) {
   if (distance <= 0) {
     // Nothing to sweep: only what the box starts in.
-    std::vector<Collider*> overlapping;
+    static thread_local std::vector<Collider*> overlapping;
+    overlapping.clear();
     Overlap(center, halfExtents, filter, overlapping);
     for (Collider* collider : overlapping) out.push_back(BulletQueries::StartOverlapHit(*collider, direction));
     return;

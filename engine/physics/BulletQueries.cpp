@@ -4,18 +4,11 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 namespace {
-
-btVector3 ToBullet(const Vector3& v) { return {v.x, v.y, v.z}; }
-Vector3 ToVector(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-
-Collider* ColliderOf(const void* clientObject) {
-  const auto* object = static_cast<const btCollisionObject*>(clientObject);
-  return object != nullptr ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
-}
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
   const QueryFilter* filter = nullptr;
@@ -27,7 +20,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   bool closestOnly = false;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter->Accepts(ColliderOf(proxy->m_clientObject));
+    return filter->Accepts(ColliderOf(proxy));
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
     const btCollisionObject* object = result.m_collisionObject;
@@ -57,7 +50,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
   float distance = 0;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter == nullptr || filter->Accepts(ColliderOf(proxy->m_clientObject));
+    return filter == nullptr || filter->Accepts(ColliderOf(proxy));
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
     btVector3 normal = result.m_hitNormalLocal;
@@ -86,7 +79,7 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (proxy->m_clientObject == query) return false;
-    return filter == nullptr || filter->Accepts(ColliderOf(proxy->m_clientObject));
+    return filter == nullptr || filter->Accepts(ColliderOf(proxy));
   }
   btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
@@ -97,7 +90,7 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* other =
         a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
     Collider* collider = ColliderOf(other);
-    if (out->empty() || out->back() != collider) out->push_back(collider);
+    if (collider != nullptr && (out->empty() || out->back() != collider)) out->push_back(collider);
     return 0;
   }
 };
@@ -148,7 +141,8 @@ void BulletQueries::SweepAll(const btConvexShape& shape, const btTransform& pose
                              float distance, const QueryFilter& filter, std::vector<RaycastHit>& out) {
   btCollisionWorld& world = PhysicsWorld::Instance().world();
   // Bullet's casts miss what they start inside, so find those first.
-  std::vector<Collider*> overlapping;
+  static thread_local std::vector<Collider*> overlapping;
+  overlapping.clear();
   OverlapAll(shape, pose, filter, overlapping);
   const std::size_t first = out.size();
   if (distance > 0) {
@@ -175,8 +169,12 @@ void BulletQueries::OverlapAll(const btConvexShape& shape, const btTransform& po
   btCollisionObject query;
   query.setCollisionShape(const_cast<btConvexShape*>(&shape));
   query.setWorldTransform(pose);
+  Touching(query, &filter, out);
+}
+
+void BulletQueries::Touching(btCollisionObject& query, const QueryFilter* filter, std::vector<Collider*>& out) {
   OverlapCollector collector;
-  collector.filter = &filter;
+  collector.filter = filter;
   collector.query = &query;
   collector.out = &out;
   PhysicsWorld::Instance().world().contactTest(&query, collector);

@@ -27,6 +27,10 @@ class BulletQueries {
                        float distance, const QueryFilter& filter, std::vector<RaycastHit>& out);
   static void OverlapAll(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter,
                          std::vector<Collider*>& out);
+  // Colliders touching `query` (in the world or not; never itself), in
+  // Bullet's order, a collider's run of contact points counted once; a null
+  // filter takes every collider.
+  static void Touching(btCollisionObject& query, const QueryFilter* filter, std::vector<Collider*>& out);
 
   // One-collider tests shared with the fast box path.
   static bool OverlapsOne(btCollisionObject& query, Collider& collider);

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -13,13 +14,6 @@ namespace engine {
 namespace {
 
 Vector3 Absolute(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-
-bool IsIdentity(const Quaternion& q) {
-  constexpr float kTolerance = 1e-6f;
-  return std::fabs(q.x) <= kTolerance && std::fabs(q.y) <= kTolerance && std::fabs(q.z) <= kTolerance;
-}
-
-Vector3 ToVector(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 }  // namespace
 
@@ -74,10 +68,9 @@ void Collider::SyncToWorld() {
   }
   const Quaternion rotation = t->rotation();
   const Vector3 center = t->TransformPoint(localCenter());
-  const btTransform pose(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
-                         btVector3(center.x, center.y, center.z));
+  const btTransform pose(ToBullet(rotation), ToBullet(center));
   object_->setWorldTransform(pose);
-  axisAligned_ = IsIdentity(rotation);
+  axisAligned_ = IsIdentityRotation(rotation);
   btVector3 low;
   btVector3 high;
   shape_->getAabb(pose, low, high);

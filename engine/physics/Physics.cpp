@@ -6,6 +6,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/BoxQueries.h"
+#include "engine/physics/BulletConvert.h"
 #include "engine/physics/BulletQueries.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -29,13 +30,9 @@ bool PrepareCast(const Vector3& direction, float maxDistance, Vector3& unit, flo
   return true;
 }
 
-bool IsIdentity(const Quaternion& q) {
-  return std::fabs(q.x) <= 1e-6f && std::fabs(q.y) <= 1e-6f && std::fabs(q.z) <= 1e-6f;
-}
-
 btTransform Pose(const Vector3& position, const Quaternion& rotation) {
-  const Quaternion q = IsIdentity(rotation) ? Quaternion::identity() : rotation.normalized();
-  return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(position.x, position.y, position.z));
+  const Quaternion q = IsIdentityRotation(rotation) ? Quaternion::identity() : rotation.normalized();
+  return btTransform(ToBullet(q), ToBullet(position));
 }
 
 btBoxShape BoxShape(const Vector3& halfExtents) {
@@ -65,7 +62,7 @@ void BoxCastInto(const Vector3& center, const Vector3& halfExtents, const Vector
   float distance = 0;
   if (!PrepareCast(direction, maxDistance, unit, distance)) return;
   const QueryFilter filter = MakeFilter(layerMask, triggers);
-  if (fastBoxes && IsIdentity(orientation)) {
+  if (fastBoxes && IsIdentityRotation(orientation)) {
     BoxQueries::Sweep(center, halfExtents, unit, distance, filter, out);
     return;
   }
@@ -77,7 +74,7 @@ void OverlapBoxInto(const Vector3& center, const Vector3& halfExtents, const Qua
                     int layerMask, QueryTriggerInteraction triggers, std::vector<Collider*>& out) {
   PhysicsWorld::Instance().Sync();
   const QueryFilter filter = MakeFilter(layerMask, triggers);
-  if (fastBoxes && IsIdentity(orientation)) {
+  if (fastBoxes && IsIdentityRotation(orientation)) {
     BoxQueries::Overlap(center, halfExtents, filter, out);
     return;
   }
@@ -90,6 +87,16 @@ void OverlapSphereInto(const Vector3& position, float radius, int layerMask, Que
   PhysicsWorld::Instance().Sync();
   const btSphereShape shape(std::fabs(radius));
   BulletQueries::OverlapAll(shape, Pose(position, Quaternion::identity()), MakeFilter(layerMask, triggers), out);
+}
+
+void SphereCastInto(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                    int layerMask, QueryTriggerInteraction triggers, std::vector<RaycastHit>& out) {
+  Vector3 unit;
+  float distance = 0;
+  if (!PrepareCast(direction, maxDistance, unit, distance)) return;
+  const btSphereShape shape(std::fabs(radius));
+  BulletQueries::SweepAll(shape, Pose(origin, Quaternion::identity()), unit, distance,
+                          MakeFilter(layerMask, triggers), out);
 }
 
 void CapsuleCastInto(const Vector3& point1, const Vector3& point2, float radius, const Vector3& direction,
@@ -194,24 +201,25 @@ int Physics::BoxCastNonAlloc(const Vector3& center, const Vector3& halfExtents, 
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, int layerMask, Triggers triggers) {
-  return Nearest(SphereCastAll(origin, radius, direction, maxDistance, layerMask, triggers), hit);
+  static thread_local std::vector<RaycastHit> found;
+  found.clear();
+  SphereCastInto(origin, radius, direction, maxDistance, layerMask, triggers, found);
+  return Nearest(found, hit);
 }
 
 std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                                float maxDistance, int layerMask, Triggers triggers) {
   std::vector<RaycastHit> hits;
-  Vector3 unit;
-  float distance = 0;
-  if (!PrepareCast(direction, maxDistance, unit, distance)) return hits;
-  const btSphereShape shape(std::fabs(radius));
-  BulletQueries::SweepAll(shape, Pose(origin, Quaternion::identity()), unit, distance,
-                          MakeFilter(layerMask, triggers), hits);
+  SphereCastInto(origin, radius, direction, maxDistance, layerMask, triggers, hits);
   return hits;
 }
 
 bool Physics::CapsuleCast(const Vector3& point1, const Vector3& point2, float radius, const Vector3& direction,
                           RaycastHit& hit, float maxDistance, int layerMask, Triggers triggers) {
-  return Nearest(CapsuleCastAll(point1, point2, radius, direction, maxDistance, layerMask, triggers), hit);
+  static thread_local std::vector<RaycastHit> found;
+  found.clear();
+  CapsuleCastInto(point1, point2, radius, direction, maxDistance, layerMask, triggers, found);
+  return Nearest(found, hit);
 }
 
 std::vector<RaycastHit> Physics::CapsuleCastAll(const Vector3& point1, const Vector3& point2, float radius,
@@ -254,7 +262,7 @@ int Physics::OverlapSphereNonAlloc(const Vector3& position, float radius, std::s
 
 bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
                        int layerMask, Triggers triggers) {
-  if (fastBoxes && IsIdentity(orientation)) {
+  if (fastBoxes && IsIdentityRotation(orientation)) {
     PhysicsWorld::Instance().Sync();
     return BoxQueries::Check(center, halfExtents, MakeFilter(layerMask, triggers));
   }

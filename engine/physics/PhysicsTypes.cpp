@@ -86,8 +86,8 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
 }
 
 void EnsurePhysicsTypesRegistered() {
-  EnsureEngineTypesRegistered();
   static const bool once = [] {
+    EnsureEngineTypesRegistered();
     RegisterPhysicsTypes(TypeRegistry::Global());
     return true;
   }();

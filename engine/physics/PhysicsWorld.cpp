@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BulletQueries.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -18,29 +19,6 @@ std::uint64_t PairKey(const Collider& a, const Collider& b) {
   if (first > second) std::swap(first, second);
   return (std::uint64_t{first} << 32) | second;
 }
-
-Collider* ColliderOf(const btCollisionObject* object) {
-  return object != nullptr ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
-}
-
-// Collects the colliders touching one trigger.
-struct TriggerContacts : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* self = nullptr;
-  std::vector<Collider*>* found = nullptr;
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return proxy->m_clientObject != self;
-  }
-  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                           const btCollisionObjectWrapper* b, int, int) override {
-    if (point.getDistance() > 0) return 0;
-    const btCollisionObject* other = a->getCollisionObject() == self ? b->getCollisionObject()
-                                                                      : a->getCollisionObject();
-    Collider* collider = ColliderOf(other);
-    if (collider != nullptr && (found->empty() || found->back() != collider)) found->push_back(collider);
-    return 0;
-  }
-};
 
 }  // namespace
 
@@ -159,10 +137,7 @@ void PhysicsWorld::Step() {
 void PhysicsWorld::FindTriggerPairs(Collider& trigger) {
   static thread_local std::vector<Collider*> found;
   found.clear();
-  TriggerContacts contacts;
-  contacts.self = trigger.collisionObject();
-  contacts.found = &found;
-  world_->contactTest(trigger.collisionObject(), contacts);
+  BulletQueries::Touching(*trigger.collisionObject(), nullptr, found);
   for (Collider* other : found) {
     // A pair of two triggers is met from both sides; Touch keeps it once.
     if (PairCounts(trigger, *other)) Touch(trigger, *other);
@@ -201,7 +176,11 @@ void PhysicsWorld::Send(NoticeKind kind, Collider& self, Collider& other) {
   object->GetComponents(receivers_);
   Rigidbody* body = self.attachedRigidbody();
   if (body != nullptr && body->gameObject() != object) body->gameObject()->GetComponents(receivers_);
-  std::vector<Ref<Behaviour>> targets(receivers_.begin(), receivers_.end());
+  // Held by reference while the handlers run (they may destroy each other);
+  // the buffer is swapped out so a nested delivery gets its own.
+  std::vector<Ref<Behaviour>> targets;
+  targets.swap(targets_);
+  targets.assign(receivers_.begin(), receivers_.end());
   for (const Ref<Behaviour>& target : targets) {
     if (!target->IsAlive() || target->Is<Collider>()) continue;
     switch (kind) {
@@ -210,6 +189,8 @@ void PhysicsWorld::Send(NoticeKind kind, Collider& self, Collider& other) {
       case NoticeKind::Exit: target->OnTriggerExit(&other); break;
     }
   }
+  targets.clear();
+  targets_.swap(targets);
 }
 
 void PhysicsWorld::ClearTriggerState() {

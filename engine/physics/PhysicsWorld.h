@@ -92,6 +92,7 @@ class PhysicsWorld final : public ISystem {
   std::vector<Notice> notices_;
   std::vector<Notice> delivering_;
   std::vector<Behaviour*> receivers_;
+  std::vector<Ref<Behaviour>> targets_;
   std::uint32_t ignoredLayers_[32] = {};
   std::uint64_t syncedStamp_ = 0;
   std::uint64_t step_ = 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -62,15 +61,13 @@ class Callback<R(Args...)> {
     }
     if (script_ == nullptr) return false;
     Ref<ScriptCallable> keep = script_;  // the call may replace this holder
+    // Each converter writes exactly one value, so the written values are the arguments.
+    ValueResultWriter values;
+    values.values().reserve(sizeof...(Args));
+    (Converter<Bare<Args>>::Write(values, args), ...);
+    ValueArgReader in(values.values());
     ValueResultWriter results;
-    if constexpr (sizeof...(Args) == 0) {
-      ValueArgReader in({});
-      if (!keep->Invoke(in, results)) return false;
-    } else {
-      std::array<Value, sizeof...(Args)> values{ToValue<Bare<Args>>(args)...};
-      ValueArgReader in(values);
-      if (!keep->Invoke(in, results)) return false;
-    }
+    if (!keep->Invoke(in, results)) return false;
     if constexpr (!std::is_void_v<R>) {
       ValueArgReader back(results.values());
       typename Converter<Bare<R>>::Storage storage{};
@@ -81,13 +78,6 @@ class Callback<R(Args...)> {
   }
 
  private:
-  template <class T>
-  static Value ToValue(const T& v) {
-    ValueResultWriter w;
-    Converter<T>::Write(w, v);
-    return w.values().empty() ? Value() : std::move(w.values().front());
-  }
-
   std::function<R(Args...)> native_;
   Ref<ScriptCallable> script_;
 };

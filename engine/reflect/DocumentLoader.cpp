@@ -19,12 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string Join(const std::string& path, std::string_view key) {
-  if (path.empty()) return std::string(key);
-  return path + "." + std::string(key);
-}
-std::string Index(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
-
 struct ComponentPlan {
   std::string path;
   const ClassInfo* cls = nullptr;  // null: unknown type, skipped
@@ -71,21 +65,17 @@ class TreeBuilder {
 
   bool CheckKeys(const json& node, const std::string& path, std::initializer_list<std::string_view> keys) {
     if (!node.is_object()) return Fail(Expected(path, "object", node));
-    for (auto it = node.begin(); it != node.end(); ++it) {
-      bool known = false;
-      for (std::string_view k : keys) known = known || it.key() == k;
-      if (!known) return Fail(Join(path, it.key()) + ": unknown key");
-    }
+    if (const std::string* key = UnknownKey(node, keys)) return Fail(JoinPath(path, *key) + ": unknown key");
     return true;
   }
 
   bool ReadId(const json& node, const std::string& path, TypeId type, std::optional<std::int64_t>& id) {
     auto it = node.find("id");
     if (it == node.end()) return true;
-    if (!it->is_number_integer()) return Fail(Expected(Join(path, "id"), "integer", *it));
+    if (!it->is_number_integer()) return Fail(Expected(JoinPath(path, "id"), "integer", *it));
     id = it->get<std::int64_t>();
     auto [slot, inserted] = context_.ids.emplace(*id, DocumentContext::Target{type, nullptr, false});
-    if (!inserted) return Fail(Join(path, "id") + ": id " + std::to_string(*id) + " is used twice");
+    if (!inserted) return Fail(JoinPath(path, "id") + ": id " + std::to_string(*id) + " is used twice");
     (void)slot;
     return true;
   }
@@ -97,31 +87,31 @@ class TreeBuilder {
       return false;
     if (!ReadId(node, path, GameObject::StaticTypeId(), plan.id)) return false;
     if (auto it = node.find("name"); it != node.end()) {
-      if (!it->is_string()) return Fail(Expected(Join(path, "name"), "string", *it));
+      if (!it->is_string()) return Fail(Expected(JoinPath(path, "name"), "string", *it));
       plan.name = it->get<std::string>();
     }
     if (auto it = node.find("active"); it != node.end()) {
-      if (!it->is_boolean()) return Fail(Expected(Join(path, "active"), "boolean", *it));
+      if (!it->is_boolean()) return Fail(Expected(JoinPath(path, "active"), "boolean", *it));
       plan.active = it->get<bool>();
     }
     if (auto it = node.find("layer"); it != node.end()) {
       if (it->is_string()) {
         plan.layer = LayerMask::NameToLayer(it->get_ref<const std::string&>());
-        if (plan.layer < 0) return Fail(Join(path, "layer") + ": unknown layer \"" + it->get<std::string>() + "\"");
+        if (plan.layer < 0) return Fail(JoinPath(path, "layer") + ": unknown layer \"" + it->get<std::string>() + "\"");
       } else if (it->is_number_integer() && it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() < 32) {
         plan.layer = it->get<int>();
       } else {
-        return Fail(Expected(Join(path, "layer"), "layer name or number 0 to 31", *it));
+        return Fail(Expected(JoinPath(path, "layer"), "layer name or number 0 to 31", *it));
       }
     }
     if (auto it = node.find("tag"); it != node.end()) {
-      if (!it->is_string()) return Fail(Expected(Join(path, "tag"), "string", *it));
+      if (!it->is_string()) return Fail(Expected(JoinPath(path, "tag"), "string", *it));
       if (TagManager::IndexOf(it->get_ref<const std::string&>()) < 0)
-        return Fail(Join(path, "tag") + ": unknown tag \"" + it->get<std::string>() + "\"");
+        return Fail(JoinPath(path, "tag") + ": unknown tag \"" + it->get<std::string>() + "\"");
       plan.tag = it->get<std::string>();
     }
     if (auto it = node.find("transform"); it != node.end()) {
-      const std::string tp = Join(path, "transform");
+      const std::string tp = JoinPath(path, "transform");
       if (!CheckKeys(*it, tp, {"id", "localPosition", "localRotation", "localScale"})) return false;
       if (!ReadId(*it, tp, Transform::StaticTypeId(), plan.transformId)) return false;
       if (!ReadMath(*it, tp, "localPosition", ValueKind::Vector3, plan.localPosition)) return false;
@@ -129,19 +119,19 @@ class TreeBuilder {
       if (!ReadMath(*it, tp, "localScale", ValueKind::Vector3, plan.localScale)) return false;
     }
     if (auto it = node.find("components"); it != node.end()) {
-      const std::string cp = Join(path, "components");
+      const std::string cp = JoinPath(path, "components");
       if (!it->is_array()) return Fail(Expected(cp, "array", *it));
       for (std::size_t i = 0; i < it->size(); ++i) {
         plan.components.emplace_back();
-        if (!PlanComponent((*it)[i], Index(cp, i), plan.components.back())) return false;
+        if (!PlanComponent((*it)[i], IndexPath(cp, i), plan.components.back())) return false;
       }
     }
     if (auto it = node.find("children"); it != node.end()) {
-      const std::string cp = Join(path, "children");
+      const std::string cp = JoinPath(path, "children");
       if (!it->is_array()) return Fail(Expected(cp, "array", *it));
       plan.children.resize(it->size());
       for (std::size_t i = 0; i < it->size(); ++i) {
-        if (!Plan((*it)[i], Index(cp, i), plan.children[i])) return false;
+        if (!Plan((*it)[i], IndexPath(cp, i), plan.children[i])) return false;
       }
     }
     return true;
@@ -153,7 +143,7 @@ class TreeBuilder {
     if (it == node.end()) return true;
     Value v;
     std::string error;
-    if (!fields_.Convert(*it, ValueType::Of(kind), Join(path, key), v, error)) return Fail(error);
+    if (!fields_.Convert(*it, ValueType::Of(kind), JoinPath(path, key), v, error)) return Fail(error);
     out = *v.Get<T>();
     return true;
   }
@@ -163,15 +153,15 @@ class TreeBuilder {
     if (!CheckKeys(node, path, {"id", "type", "enabled", "fields"})) return false;
     auto type = node.find("type");
     if (type == node.end()) return Fail(path + ": missing key \"type\"");
-    if (!type->is_string()) return Fail(Expected(Join(path, "type"), "component type name", *type));
+    if (!type->is_string()) return Fail(Expected(JoinPath(path, "type"), "component type name", *type));
     const std::string& typeName = type->get_ref<const std::string&>();
     plan.cls = context_.registry->FindClass(typeName);
     if (plan.cls != nullptr && !TypeIds::IsA(plan.cls->type(), Component::StaticTypeId()))
-      return Fail(Join(path, "type") + ": " + plan.cls->name() + " is not a component");
+      return Fail(JoinPath(path, "type") + ": " + plan.cls->name() + " is not a component");
     if (plan.cls != nullptr && plan.cls->type() == Transform::StaticTypeId())
-      return Fail(Join(path, "type") + ": the transform is given by the object's \"transform\" key");
+      return Fail(JoinPath(path, "type") + ": the transform is given by the object's \"transform\" key");
     if (plan.cls != nullptr && !plan.cls->canCreate())
-      return Fail(Join(path, "type") + ": " + plan.cls->name() + " cannot be created");
+      return Fail(JoinPath(path, "type") + ": " + plan.cls->name() + " cannot be created");
     if (plan.cls == nullptr) {
       Debug::LogWarning(prefix_ + path + ": unknown component type \"" + typeName + "\", skipped");
     }
@@ -180,13 +170,13 @@ class TreeBuilder {
     if (id && plan.cls == nullptr) context_.ids[*id].skipped = true;
     plan.id = id;
     if (auto it = node.find("enabled"); it != node.end()) {
-      if (!it->is_boolean()) return Fail(Expected(Join(path, "enabled"), "boolean", *it));
+      if (!it->is_boolean()) return Fail(Expected(JoinPath(path, "enabled"), "boolean", *it));
       if (plan.cls != nullptr && !TypeIds::IsA(plan.cls->type(), Behaviour::StaticTypeId()))
-        return Fail(Join(path, "enabled") + ": " + plan.cls->name() + " cannot be disabled");
+        return Fail(JoinPath(path, "enabled") + ": " + plan.cls->name() + " cannot be disabled");
       plan.enabled = it->get<bool>();
     }
     if (auto it = node.find("fields"); it != node.end()) {
-      if (!it->is_object()) return Fail(Expected(Join(path, "fields"), "object of fields", *it));
+      if (!it->is_object()) return Fail(Expected(JoinPath(path, "fields"), "object of fields", *it));
       plan.fields = &*it;
     }
     return true;
@@ -197,7 +187,7 @@ class TreeBuilder {
     for (ComponentPlan& c : plan.components) {
       if (c.cls == nullptr || c.fields == nullptr) continue;
       std::string error;
-      if (!fields_.ApplyFields(*c.fields, *c.cls, c.built, Join(c.path, "fields"), error)) return Fail(error);
+      if (!fields_.ApplyFields(*c.fields, *c.cls, c.built, JoinPath(c.path, "fields"), error)) return Fail(error);
     }
     for (ObjectPlan& child : plan.children) {
       if (!ApplyFields(child)) return false;
@@ -295,7 +285,7 @@ bool DocumentLoader::BuildSceneRoots(std::string_view name, std::string_view tex
   if (!objects->is_array()) return SetError(error, b.prefix() + Expected("objects", "array", *objects)), false;
   std::vector<ObjectPlan> plans(objects->size());
   for (std::size_t i = 0; i < objects->size(); ++i) {
-    if (!b.Plan((*objects)[i], Index("objects", i), plans[i])) return SetError(error, b.error()), false;
+    if (!b.Plan((*objects)[i], IndexPath("objects", i), plans[i])) return SetError(error, b.error()), false;
   }
   std::vector<Ref<GameObject>> built;
   if (!b.Run(plans, built)) return SetError(error, b.error()), false;

@@ -30,7 +30,7 @@ bool FieldInfo::GetValue(Object* self, Value& out, std::string* error) const {
     if (error != nullptr) *error = w.error();
     return false;
   }
-  out = w.first();
+  out = w.values().empty() ? Value() : std::move(w.values().front());
   return true;
 }
 

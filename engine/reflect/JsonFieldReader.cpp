@@ -10,17 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string Join(const std::string& path, std::string_view key) {
-  if (path.empty()) return std::string(key);
-  std::string s = path;
-  s += '.';
-  s += key;
-  return s;
-}
-
-std::string Index(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
-
-bool ReadFloats(const json& node, std::initializer_list<const char*> keys, std::size_t required, float* out) {
+bool ReadFloats(const json& node, std::initializer_list<std::string_view> keys, std::size_t required, float* out) {
   const std::size_t n = keys.size();
   if (node.is_array()) {
     if (node.size() < required || node.size() > n) return false;
@@ -30,14 +20,9 @@ bool ReadFloats(const json& node, std::initializer_list<const char*> keys, std::
     }
     return true;
   }
-  if (!node.is_object()) return false;
-  for (auto it = node.begin(); it != node.end(); ++it) {
-    bool known = false;
-    for (const char* k : keys) known = known || it.key() == k;
-    if (!known) return false;
-  }
+  if (!node.is_object() || UnknownKey(node, keys) != nullptr) return false;
   std::size_t i = 0;
-  for (const char* k : keys) {
+  for (std::string_view k : keys) {
     auto it = node.find(k);
     if (it == node.end()) {
       if (i < required) return false;
@@ -58,6 +43,27 @@ bool IsIntegral(const json& node) {
 }
 
 }  // namespace
+
+std::string JoinPath(const std::string& path, std::string_view key) {
+  if (path.empty()) return std::string(key);
+  std::string s = path;
+  s += '.';
+  s += key;
+  return s;
+}
+
+std::string IndexPath(const std::string& path, std::size_t index) {
+  return path + "[" + std::to_string(index) + "]";
+}
+
+const std::string* UnknownKey(const json& node, std::initializer_list<std::string_view> keys) {
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    bool known = false;
+    for (std::string_view k : keys) known = known || it.key() == k;
+    if (!known) return &it.key();
+  }
+  return nullptr;
+}
 
 const char* JsonFieldReader::JsonKind(const json& node) {
   switch (node.type()) {
@@ -130,7 +136,7 @@ bool JsonFieldReader::Convert(const json& node, const ValueType& type, const std
       for (std::size_t i = 0; i < node.size(); ++i) {
         const json& b = node[i];
         if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
-          return error = Expected(Index(path, i), "byte (0 to 255)", b), false;
+          return error = Expected(IndexPath(path, i), "byte (0 to 255)", b), false;
         bytes.push_back(static_cast<std::uint8_t>(b.get<int>()));
       }
       out = std::move(bytes);
@@ -145,7 +151,7 @@ bool JsonFieldReader::Convert(const json& node, const ValueType& type, const std
       const ValueType element = type.Element();
       for (std::size_t i = 0; i < node.size(); ++i) {
         Value item;
-        if (!Convert(node[i], element, Index(path, i), item, error)) return false;
+        if (!Convert(node[i], element, IndexPath(path, i), item, error)) return false;
         items.push_back(std::move(item));
       }
       out = std::move(items);
@@ -184,7 +190,7 @@ bool JsonFieldReader::ConvertEnum(const json& node, const ValueType& type, const
     for (std::size_t i = 0; i < node.size(); ++i) {
       std::int32_t bit = 0;
       if (!node[i].is_string() || !info->FindValue(node[i].get_ref<const std::string&>(), bit))
-        return error = Expected(Index(path, i), info->name() + " member name", node[i]), false;
+        return error = Expected(IndexPath(path, i), info->name() + " member name", node[i]), false;
       value |= bit;
     }
   } else {
@@ -209,7 +215,7 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
   }
   if (auto ref = node.find("ref"); ref != node.end()) {
     if (node.size() != 1) return error = path + ": a reference has only the key \"ref\"", false;
-    if (!ref->is_number_integer()) return error = Expected(Join(path, "ref"), "integer id", *ref), false;
+    if (!ref->is_number_integer()) return error = Expected(JoinPath(path, "ref"), "integer id", *ref), false;
     const std::int64_t id = ref->get<std::int64_t>();
     auto target = context_.ids.find(id);
     if (target == context_.ids.end()) {
@@ -230,7 +236,7 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
   }
   if (auto asset = node.find("asset"); asset != node.end()) {
     if (node.size() != 1) return error = path + ": an asset reference has only the key \"asset\"", false;
-    if (!asset->is_string()) return error = Expected(Join(path, "asset"), "address string", *asset), false;
+    if (!asset->is_string()) return error = Expected(JoinPath(path, "asset"), "address string", *asset), false;
     const std::string& address = asset->get_ref<const std::string&>();
     auto cached = context_.assets.find(address);
     if (cached != context_.assets.end()) {
@@ -264,11 +270,11 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
   // Inline record: {"type": "Name" (optional), "fields": {...}}.
   const ClassInfo* cls = declared;
   if (auto t = node.find("type"); t != node.end()) {
-    if (!t->is_string()) return error = Expected(Join(path, "type"), "class name", *t), false;
+    if (!t->is_string()) return error = Expected(JoinPath(path, "type"), "class name", *t), false;
     cls = context_.registry->FindClass(t->get_ref<const std::string&>());
-    if (cls == nullptr) return error = Join(path, "type") + ": unknown class \"" + t->get<std::string>() + "\"", false;
+    if (cls == nullptr) return error = JoinPath(path, "type") + ": unknown class \"" + t->get<std::string>() + "\"", false;
     if (!TypeIds::IsA(cls->type(), type.objectType)) {
-      error = Join(path, "type") + ": " + cls->name() + " is not a " + std::string(typeName);
+      error = JoinPath(path, "type") + ": " + cls->name() + " is not a " + std::string(typeName);
       return false;
     }
   }
@@ -281,9 +287,8 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
 
 bool JsonFieldReader::ConvertRecord(const json& node, const ClassInfo& cls, const std::string& path, Value& out,
                                     std::string& error) {
-  for (auto it = node.begin(); it != node.end(); ++it) {
-    if (it.key() != "type" && it.key() != "fields") return error = Join(path, it.key()) + ": unknown key", false;
-  }
+  if (const std::string* key = UnknownKey(node, {"type", "fields"}))
+    return error = JoinPath(path, *key) + ": unknown key", false;
   static const json kNoFields = json::object();
   auto fields = node.find("fields");
   const json& f = fields != node.end() ? *fields : kNoFields;
@@ -292,7 +297,7 @@ bool JsonFieldReader::ConvertRecord(const json& node, const ClassInfo& cls, cons
     record = cls.Create();
     context_.created.push_back(record);
   }
-  if (!ApplyFields(f, cls, record.get(), Join(path, "fields"), error)) return false;
+  if (!ApplyFields(f, cls, record.get(), JoinPath(path, "fields"), error)) return false;
   out = Value(record.get());
   return true;
 }
@@ -350,7 +355,7 @@ bool JsonFieldReader::ConvertMath(const json& node, ValueKind kind, const std::s
       }
       if (node.is_object() && node.size() == 1 && node.contains("euler")) {
         if (!ReadFloats(node["euler"], {"x", "y", "z"}, 3, f))
-          return error = Expected(Join(path, "euler"), "Euler degrees [x, y, z]", node["euler"]), false;
+          return error = Expected(JoinPath(path, "euler"), "Euler degrees [x, y, z]", node["euler"]), false;
         out = Quaternion::Euler(f[0], f[1], f[2]);
         return true;
       }
@@ -426,7 +431,7 @@ bool JsonFieldReader::ConvertVariant(const json& node, const std::string& path, 
       Value::List items;
       for (std::size_t i = 0; i < node.size(); ++i) {
         Value item;
-        if (!ConvertVariant(node[i], Index(path, i), item, error)) return false;
+        if (!ConvertVariant(node[i], IndexPath(path, i), item, error)) return false;
         items.push_back(std::move(item));
       }
       out = std::move(items);
@@ -441,7 +446,7 @@ bool JsonFieldReader::ApplyFields(const json& fields, const ClassInfo& cls, Obje
                                   std::string& error) {
   if (!fields.is_object()) return error = Expected(path, "object of fields", fields), false;
   for (auto it = fields.begin(); it != fields.end(); ++it) {
-    const std::string fieldPath = Join(path, it.key());
+    const std::string fieldPath = JoinPath(path, it.key());
     const FieldInfo* field = cls.FindField(it.key());
     if (field == nullptr || !field->isSerialized()) {
       error = fieldPath + ": unknown field of " + cls.name();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -44,5 +46,12 @@ class JsonFieldReader {
 
 // "path: expected X, got Y"
 std::string Expected(const std::string& path, std::string_view what, const nlohmann::json& got);
+
+// JSON paths for error texts: "a.b" (just "b" at the top) and "a[3]".
+std::string JoinPath(const std::string& path, std::string_view key);
+std::string IndexPath(const std::string& path, std::size_t index);
+
+// The first key of the object `node` that is not one of `keys`, or nullptr.
+const std::string* UnknownKey(const nlohmann::json& node, std::initializer_list<std::string_view> keys);
 
 }  // namespace engine

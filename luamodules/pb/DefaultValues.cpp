@@ -21,9 +21,7 @@ void PushEnumNumber(lua_State* L, SchemaState& schema, const FieldInfo& field, i
   }
 }
 
-bool IsScalar(const FieldInfo& field) {
-  return field.type != gp::FieldDescriptor::TYPE_MESSAGE && field.type != gp::FieldDescriptor::TYPE_GROUP;
-}
+bool IsScalar(const FieldInfo& field) { return !field.isMessage(); }
 
 bool NeedsSet(lua_State* L, int idx, const FieldInfo& field, bool onlyMissing) {
   if (!onlyMissing) return true;

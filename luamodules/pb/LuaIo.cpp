@@ -1,8 +1,6 @@
 // pb.io: whole-file binary reads and writes for schema and message files.
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "luamodules/pb/LuaSupport.h"
 #include "luamodules/pb/Pb.h"
@@ -11,35 +9,13 @@ namespace corvane::luapb {
 
 namespace {
 
-int Failure(lua_State* L, const char* name) {
-  const int error = errno;
-  lua_pushnil(L);
-  if (name != nullptr) {
-    lua_pushfstring(L, "%s: %s", name, std::strerror(error));
-  } else {
-    lua_pushstring(L, std::strerror(error));
-  }
-  lua_pushnumber(L, error);
-  return 3;
-}
-
 int Read(lua_State* L) {
   const char* name = luaL_optstring(L, 1, nullptr);
   FILE* file = name == nullptr ? stdin : std::fopen(name, "rb");
-  if (file == nullptr) return Failure(L, name);
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  size_t n = 0;
-  do {
-    char* chunk = luaL_prepbuffer(&b);
-    n = std::fread(chunk, 1, LUAL_BUFFERSIZE, file);
-    luaL_addsize(&b, n);
-  } while (n == LUAL_BUFFERSIZE);
-  const bool failed = std::ferror(file) != 0;
+  if (file == nullptr) return PushIoFailure(L, name);
+  const bool ok = PushFileContents(L, file);
   if (file != stdin) std::fclose(file);
-  if (failed) return Failure(L, name);
-  luaL_pushresult(&b);
-  return 1;
+  return ok ? 1 : PushIoFailure(L, name);
 }
 
 bool WriteArgs(lua_State* L, FILE* file, int first) {
@@ -53,7 +29,7 @@ bool WriteArgs(lua_State* L, FILE* file, int first) {
 }
 
 int Write(lua_State* L) {
-  if (!WriteArgs(L, stdout, 1) || std::fflush(stdout) != 0) return Failure(L, nullptr);
+  if (!WriteArgs(L, stdout, 1) || std::fflush(stdout) != 0) return PushIoFailure(L, nullptr);
   lua_pushboolean(L, 1);
   return 1;
 }
@@ -66,9 +42,9 @@ int Dump(lua_State* L) {
     CheckBytes(L, i, &size);
   }
   FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return Failure(L, name);
+  if (file == nullptr) return PushIoFailure(L, name);
   const bool ok = WriteArgs(L, file, 2);
-  if (std::fclose(file) != 0 || !ok) return Failure(L, name);
+  if (std::fclose(file) != 0 || !ok) return PushIoFailure(L, name);
   lua_pushboolean(L, 1);
   return 1;
 }

@@ -1,6 +1,5 @@
 // The pb module table: schema loading, encode/decode, introspection, options.
 
-#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -52,23 +51,9 @@ int Load(lua_State* L) {
 int LoadFile(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) {
-    const int error = errno;
-    lua_pushnil(L);
-    lua_pushfstring(L, "%s: %s", name, std::strerror(error));
-    lua_pushnumber(L, error);
-    return 3;
-  }
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  size_t n = 0;
-  do {
-    char* chunk = luaL_prepbuffer(&b);
-    n = std::fread(chunk, 1, LUAL_BUFFERSIZE, file);
-    luaL_addsize(&b, n);
-  } while (n == LUAL_BUFFERSIZE);
+  if (file == nullptr) return PushIoFailure(L, name);
+  PushFileContents(L, file);  // a read error loads what was read
   std::fclose(file);
-  luaL_pushresult(&b);
   size_t size = 0;
   const char* data = lua_tolstring(L, -1, &size);
   SchemaState& schema = CurrentSchema(L);

@@ -1,5 +1,7 @@
 #include "luamodules/pb/LuaSupport.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace corvane::luapb {
@@ -248,6 +250,31 @@ void PushFromHex(lua_State* L, const char* text, size_t size) {
     }
   }
   luaL_pushresult(&b);
+}
+
+int PushIoFailure(lua_State* L, const char* name) {
+  const int error = errno;
+  lua_pushnil(L);
+  if (name != nullptr) {
+    lua_pushfstring(L, "%s: %s", name, std::strerror(error));
+  } else {
+    lua_pushstring(L, std::strerror(error));
+  }
+  lua_pushnumber(L, error);
+  return 3;
+}
+
+bool PushFileContents(lua_State* L, FILE* file) {
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  size_t n = 0;
+  do {
+    char* chunk = luaL_prepbuffer(&b);
+    n = std::fread(chunk, 1, LUAL_BUFFERSIZE, file);
+    luaL_addsize(&b, n);
+  } while (n == LUAL_BUFFERSIZE);
+  luaL_pushresult(&b);
+  return std::ferror(file) == 0;
 }
 
 int RaiseError(lua_State* L, const char* message) {

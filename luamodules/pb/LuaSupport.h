@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <cstdio>
 
 #include "luamodules/pb/ByteBuffer.h"
 #include "luamodules/pb/ByteSlice.h"
@@ -56,6 +57,12 @@ void CheckRange(lua_State* L, int idx, size_t size, size_t* start, size_t* end);
 
 void PushHex(lua_State* L, const char* data, size_t size);
 void PushFromHex(lua_State* L, const char* text, size_t size);
+
+// The io-style failure: pushes nil, "name: reason" (just the reason when
+// name is null) and errno; returns 3.
+int PushIoFailure(lua_State* L, const char* name);
+// Pushes the rest of `file` as a string; false when a read error cut it short.
+bool PushFileContents(lua_State* L, FILE* file);
 
 // The one place where pb raises Lua errors built from C++ code.
 int RaiseError(lua_State* L, const char* message);

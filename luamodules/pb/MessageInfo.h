@@ -42,6 +42,10 @@ struct FieldInfo {
   mutable const EnumInfo* enumeration = nullptr;
 
   bool packable() const { return wire != 2 && wire != 3; }
+  bool isMessage() const {
+    return type == google::protobuf::FieldDescriptor::TYPE_MESSAGE ||
+           type == google::protobuf::FieldDescriptor::TYPE_GROUP;
+  }
 };
 
 struct MessageInfo {

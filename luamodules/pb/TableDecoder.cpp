@@ -13,12 +13,6 @@ namespace gp = google::protobuf;
 
 namespace {
 
-constexpr int kMaxDepth = 100;
-
-bool IsMessageType(const FieldInfo& field) {
-  return field.type == gp::FieldDescriptor::TYPE_MESSAGE || field.type == gp::FieldDescriptor::TYPE_GROUP;
-}
-
 void PushName(lua_State* L, std::string_view name) { lua_pushlstring(L, name.data(), name.size()); }
 
 }  // namespace
@@ -51,7 +45,7 @@ bool TableDecoder::Decode(const MessageInfo& message, bool freshTable) {
 
 const char* TableDecoder::DecodeFields(const MessageInfo& message, const char* p, const char* end, int depth,
                                        uint32_t groupNumber) {
-  if (depth > kMaxDepth) return Fail("message nesting too deep at offset %zu", Offset(p));
+  if (depth > kMaxNestingDepth) return Fail("message nesting too deep at offset %zu", Offset(p));
   if (!lua_checkstack(L_, 12)) return Fail("stack overflow at offset %zu", Offset(p));
   while (p < end) {
     const char* tagStart = p;
@@ -104,7 +98,7 @@ const char* TableDecoder::DecodeField(const FieldInfo& field, const char* tagSta
                 WireTypeName(wire));
   }
   if (field.map) return DecodeMapEntry(field, p, end, depth);
-  if (IsMessageType(field)) return DecodeMessageValue(field, p, end, depth);
+  if (field.isMessage()) return DecodeMessageValue(field, p, end, depth);
   if (field.repeated) {
     PushFieldTable(field, parent);
     const size_t count = lua_objlen(L_, -1);
@@ -217,7 +211,7 @@ const char* TableDecoder::DecodeMapEntry(const FieldInfo& field, const char* p, 
   } else {
     PushZeroValue(L_, schema_, *keyField, options_);
   }
-  if (IsMessageType(*valueField)) {
+  if (valueField->isMessage()) {
     const MessageInfo* sub = schema_.MessageOf(*valueField);
     lua_newtable(L_);
     if (sub != nullptr) {

@@ -12,16 +12,6 @@ namespace corvane::luapb {
 
 namespace gp = google::protobuf;
 
-namespace {
-
-constexpr int kMaxDepth = 100;
-
-bool IsMessageType(const FieldInfo& field) {
-  return field.type == gp::FieldDescriptor::TYPE_MESSAGE || field.type == gp::FieldDescriptor::TYPE_GROUP;
-}
-
-}  // namespace
-
 TableEncoder::TableEncoder(lua_State* L, SchemaState& schema, ByteBuffer& out, int hooksIdx, int errorSlot)
     : L_(L), schema_(schema), options_(schema.options()), out_(out), hooksIdx_(hooksIdx), errorSlot_(errorSlot) {
   error_[0] = '\0';
@@ -40,7 +30,7 @@ bool TableEncoder::OutOfMemory() { return Fail("out of memory"); }
 bool TableEncoder::Encode(const MessageInfo& message, int idx) { return EncodeMessage(message, idx, 0); }
 
 bool TableEncoder::EncodeMessage(const MessageInfo& message, int idx, int depth) {
-  if (depth > kMaxDepth) return Fail("message nesting too deep at type '%s'", message.fullName.c_str());
+  if (depth > kMaxNestingDepth) return Fail("message nesting too deep at type '%s'", message.fullName.c_str());
   if (!lua_checkstack(L_, 8)) return Fail("stack overflow at type '%s'", message.fullName.c_str());
   const int top = lua_gettop(L_);
   if (hooksIdx_ != 0) {
@@ -103,7 +93,7 @@ bool TableEncoder::CheckTable(const FieldInfo& field, int idx) {
 bool TableEncoder::EncodeField(const FieldInfo& field, int idx, int depth) {
   if (field.map) return EncodeMap(field, idx, depth);
   if (field.repeated) return EncodeRepeated(field, idx, depth);
-  if (IsMessageType(field)) return EncodeSubMessage(field, idx, depth);
+  if (field.isMessage()) return EncodeSubMessage(field, idx, depth);
   Scalar value{};
   if (!ReadScalar(field, idx, &value)) return false;
   if (!field.hasPresence && !options_.encodeDefaults) {
@@ -155,7 +145,7 @@ bool TableEncoder::EncodeRepeated(const FieldInfo& field, int idx, int depth) {
       return true;
     }
     bool ok = false;
-    if (IsMessageType(field)) {
+    if (field.isMessage()) {
       ok = EncodeSubMessage(field, lua_gettop(L_), depth);
     } else {
       Scalar value{};
@@ -184,7 +174,7 @@ bool TableEncoder::EncodeMap(const FieldInfo& field, int idx, int depth) {
     if (ok && (options_.encodeDefaults || (keyField->wire == kWireBytes ? key.size != 0 : key.bits != 0))) {
       ok = WriteTag(1, keyField->wire) && WriteScalar(*keyField, key);
     }
-    if (ok && IsMessageType(*valueField)) {
+    if (ok && valueField->isMessage()) {
       ok = EncodeSubMessage(*valueField, valueIdx, depth);
     } else if (ok) {
       Scalar value{};

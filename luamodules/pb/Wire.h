@@ -96,6 +96,9 @@ inline void WriteLE64(char* p, uint64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = char(uint8_t(v >> (8 * i)));
 }
 
+// Deepest nesting of messages and groups the codecs follow.
+inline constexpr int kMaxNestingDepth = 100;
+
 // Skips one value of `wire` type starting at p (after its tag). Groups are
 // skipped up to their matching end tag. Returns the position after it or
 // nullptr when the bytes are malformed.

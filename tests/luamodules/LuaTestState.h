@@ -10,6 +10,31 @@
 
 namespace corvane_test {
 
+// Registers a module's opening function in package.preload[name], so that
+// `require(name)` runs it.
+inline void PreloadModule(lua_State* L, const char* name, lua_CFunction open) {
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "preload");
+  lua_pushcfunction(L, open);
+  lua_setfield(L, -2, name);
+  lua_pop(L, 2);
+}
+
+// Lua globals several suites share: hex (uppercase digits, no separators),
+// unhex (ignores white space and '|') and try (the error text of a call that
+// must fail, without its position prefix).
+inline constexpr const char* kLuaTestHelpers = R"lua(
+function hex(s) return (s:gsub(".", function(c) return string.format("%02X", c:byte()) end)) end
+function unhex(h)
+  return (h:gsub("[%s|]", ""):gsub("..", function(x) return string.char(tonumber(x, 16)) end))
+end
+function try(f, ...)
+  local ok, err = pcall(f, ...)
+  assert(not ok, "accepted")
+  return (tostring(err):gsub("^[^:]*:%d+: ", ""))
+end
+)lua";
+
 class LuaTestState {
  public:
   LuaTestState() : L_(luaL_newstate()) { luaL_openlibs(L_); }
@@ -19,15 +44,8 @@ class LuaTestState {
 
   lua_State* get() const { return L_; }
 
-  // Runs a module's opening function the way `require` would, storing its
-  // result into package.loaded[name].
-  void Preload(const char* name, lua_CFunction open) {
-    lua_getglobal(L_, "package");
-    lua_getfield(L_, -1, "preload");
-    lua_pushcfunction(L_, open);
-    lua_setfield(L_, -2, name);
-    lua_pop(L_, 2);
-  }
+  // Makes `require(name)` run the module's opening function.
+  void Preload(const char* name, lua_CFunction open) { PreloadModule(L_, name, open); }
 
   // Runs `code`; returns "" on success, else the error message. Results stay
   // on the stack (use Pop / ToString to read them).

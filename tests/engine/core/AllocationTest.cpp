@@ -1,48 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/core/ObjectPool.h"
+#include "tests/engine/core/AllocationCounter.h"
 #include "tests/engine/core/CoreTest.h"
-
-// Counts heap allocations while a test asks for it.
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-std::atomic<long> allocatedBytes{0};
-
-void* Allocate(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    allocatedBytes.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
-  }
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-struct CountAllocations {
-  CountAllocations() {
-    allocations = 0;
-    allocatedBytes = 0;
-    counting = true;
-  }
-  ~CountAllocations() { counting = false; }
-};
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace engine::test {
 namespace {
@@ -101,9 +61,9 @@ TEST_F(AllocationTest, SteadyFramesAllocateNothing) {
 
   long steadyAllocations = 0;
   {
-    CountAllocations count;
+    AllocationCounter count;
     Runtime::RunFrames(100, 0.02f);
-    steadyAllocations = allocations.load();
+    steadyAllocations = count.allocations();
   }
   Runtime::RemoveHook(hook);
   EXPECT_EQ(steadyAllocations, 0);
@@ -120,9 +80,9 @@ TEST_F(AllocationTest, EmptyGameObjectFitsInItsBudget) {
   long bytes = 0;
   Ref<GameObject> object;
   {
-    CountAllocations count;
+    AllocationCounter count;
     object = GameObject::CreateDetached();
-    bytes = allocatedBytes.load();
+    bytes = count.bytes();
   }
   bytes += static_cast<long>(ObjectPool::bytesInUse() - poolBefore);
   EXPECT_GE(bytes, static_cast<long>(sizeof(GameObject) + sizeof(Transform)));

@@ -1,7 +1,7 @@
 #pragma once
 
-// A Lua state with the crypt module loaded as `crypt`, plus hex helpers and
-// `try` (the error text of a call that must fail, without its position).
+// A Lua state with the crypt module loaded as `crypt`, its hex codec as
+// hex / unhex, and the shared `try`.
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,11 @@ class CryptFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     lua.Preload("crypt", luaopen_crypt);
+    ASSERT_EQ(lua.Run(kLuaTestHelpers), "");
+    // The module's own lowercase hex codec, which the vectors are written in.
     ASSERT_EQ(lua.Run(R"(
       crypt = require "crypt"
       hex, unhex = crypt.hexencode, crypt.hexdecode
-      function try(f, ...)
-        local ok, err = pcall(f, ...)
-        assert(not ok, "accepted")
-        return (tostring(err):gsub("^[^:]*:%d+: ", ""))
-      end
     )"),
               "");
   }

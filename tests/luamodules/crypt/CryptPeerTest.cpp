@@ -1,11 +1,10 @@
 // DES, SHA-1, HMAC-SHA1 and Base64 checked against the openssl command line.
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/engine/io/TempFolder.h"
+#include "tests/luamodules/ByteFiles.h"
 #include "tests/luamodules/crypt/CryptFixture.h"
 
 namespace corvane_test {
@@ -15,9 +14,7 @@ class CryptPeer : public CryptFixture {
  protected:
   void SetUp() override {
     CryptFixture::SetUp();
-    char pattern[] = "/tmp/corvane-crypt-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(dir_.path().empty());
     // Bytes of every value, in lengths around block and padding edges.
     ASSERT_EQ(lua.Run(R"(
       texts = {}
@@ -29,13 +26,11 @@ class CryptPeer : public CryptFixture {
     )"),
               "");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Writes `input` to a file, runs `openssl <args>` with "@in" in `args`
   // standing for that file, and returns its stdout.
   std::string OpenSsl(std::string args, const std::string& input) {
     const std::string in = (dir_ / "in").string();
-    std::ofstream(in, std::ios::binary) << input;
+    WriteWholeFile(in, input);
     args.replace(args.find("@in"), 3, "'" + in + "'");
     const std::string command = "openssl " + args + " 2>/dev/null";
     std::string out;
@@ -51,7 +46,7 @@ class CryptPeer : public CryptFixture {
   int TextCount() { return std::stoi(lua.Eval("return tostring(#texts)")); }
   std::string Text(int i) { return lua.Eval("return texts[" + std::to_string(i) + "]"); }
 
-  std::filesystem::path dir_;
+  engine::testing::TempFolder dir_;
 };
 
 TEST_F(CryptPeer, DesMatchesOpenSsl) {

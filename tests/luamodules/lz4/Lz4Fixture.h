@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "luamodules/lz4/Lz4.h"
+#include "tests/engine/io/TempFolder.h"
+#include "tests/luamodules/ByteFiles.h"
 #include "tests/luamodules/LuaTestState.h"
 
 namespace corvane_test {
@@ -21,15 +19,9 @@ class Lz4Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     lua.Preload("lz4", luaopen_lz4);
+    ASSERT_EQ(lua.Run(kLuaTestHelpers), "");
     ASSERT_EQ(lua.Run(R"(
       lz4 = require "lz4"
-      -- The error text of a call that must fail, without its position prefix.
-      function try(f, ...)
-        local ok, err = pcall(f, ...)
-        assert(not ok, "accepted")
-        return (tostring(err):gsub("^[^:]*:%d+: ", ""))
-      end
-      function hex(s) return (s:gsub(".", function(c) return string.format("%02X", c:byte()) end)) end
       -- Deterministic, partly compressible bytes: words from a small
       -- vocabulary mixed with noise.
       function sample(n, seed)
@@ -45,23 +37,13 @@ class Lz4Fixture : public ::testing::Test {
       end
     )"),
               "");
-    char pattern[] = "/tmp/corvane-lz4-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(dir.path().empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  void WriteFile(const std::string& name, const std::string& bytes) const { WriteWholeFile(Path(name), bytes); }
+  std::string ReadFile(const std::string& name) const { return ReadWholeFile(Path(name)); }
   // Runs `lz4 <args> in out`; true on exit status 0.
   bool RunLz4(const std::string& args, const std::string& in, const std::string& out) const {
     const std::string command = "lz4 -q -f " + args + " '" + Path(in) + "' '" + Path(out) + "' 2>/dev/null";
@@ -69,7 +51,7 @@ class Lz4Fixture : public ::testing::Test {
   }
 
   LuaTestState lua;
-  std::filesystem::path dir;
+  engine::testing::TempFolder dir;
 };
 
 }  // namespace corvane_test

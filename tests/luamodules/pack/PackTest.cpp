@@ -15,11 +15,10 @@ class Pack : public ::testing::Test {
  protected:
   void SetUp() override {
     lua.Preload("pack", luaopen_pack);
+    ASSERT_EQ(lua.Run(kLuaTestHelpers), "");
     ASSERT_EQ(lua.Run(R"(
       packmod = require "pack"
       bpack, bunpack = string.pack, string.unpack
-      function hex(s) return (s:gsub(".", function(c) return string.format("%02X", c:byte()) end)) end
-      function unhex(h) return (h:gsub("%s", ""):gsub("..", function(x) return string.char(tonumber(x, 16)) end)) end
       -- All results of a call as one comparable line.
       function show(...)
         local parts = {}
@@ -28,11 +27,6 @@ class Pack : public ::testing::Test {
           parts[i] = type(v) == "string" and string.format("%q", v) or tostring(v)
         end
         return table.concat(parts, ",")
-      end
-      function try(f, ...)
-        local ok, err = pcall(f, ...)
-        assert(not ok, "accepted")
-        return tostring(err)
       end
     )"),
               "");
