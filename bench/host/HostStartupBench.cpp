@@ -4,6 +4,8 @@
 // the same mainEx.lua.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/RunRecorder.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -24,8 +26,6 @@
 namespace {
 
 const std::string kDemo = std::string(CORVANE_SOURCE_DIR) + "/examples/demo";
-double g_hostNs = 0;
-double g_bareNs = 0;
 
 std::string ReadEntryScript() {
   std::ifstream in(kDemo + "/StreamingAssets/Lua/mainEx.lua", std::ios::binary);
@@ -72,29 +72,18 @@ void BM_BareStateRunsEntryScript(benchmark::State& state) {
 BENCHMARK(BM_HostStartupToMain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BareStateRunsEntryScript)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// Keeps each case's mean time for the closing ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const double ns = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-      if (run.benchmark_name().find("HostStartup") != std::string::npos) g_hostNs = ns;
-      if (run.benchmark_name().find("BareState") != std::string::npos) g_bareNs = ns;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RunRecorder reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (g_hostNs > 0 && g_bareNs > 0) {
+  const double hostNs = reporter.Nanoseconds("BM_HostStartupToMain");
+  const double bareNs = reporter.Nanoseconds("BM_BareStateRunsEntryScript");
+  if (hostNs > 0 && bareNs > 0) {
     std::printf("\n%-40s %12s %12s %8s %10s\n", "case", "host", "bare", "ratio", "target");
-    std::printf("%-40s %9.3f ms %9.3f ms %7.1fx %10s\n", "start-up to Main (demo package)", g_hostNs / 1e6,
-                g_bareNs / 1e6, g_hostNs / g_bareNs, "< 50 ms");
+    std::printf("%-40s %9.3f ms %9.3f ms %7.1fx %10s\n", "start-up to Main (demo package)", hostNs / 1e6,
+                bareNs / 1e6, hostNs / bareNs, "< 50 ms");
   }
   benchmark::Shutdown();
   return 0;

@@ -3,8 +3,9 @@
 // and a raw Bullet loop of the same shape, all measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/RunRecorder.h"
+
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,26 +172,7 @@ BENCHMARK(BM_BoxSweepRawBullet);
 BENCHMARK(BM_BoxSweepGeneral);
 BENCHMARK(BM_BoxSweepFast);
 
-// Collects each run's rate for the closing ratio table.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto it = run.counters.find("queries/s");
-      if (it != run.counters.end()) rates_[run.benchmark_name()] = it->second.value;
-    }
-  }
-  double Rate(const std::string& name) const {
-    const auto it = rates_.find(name);
-    return it != rates_.end() ? it->second : 0.0;
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
-
-void PrintRatios(const RateReporter& reporter) {
+void PrintRatios(const bench::RunRecorder& reporter) {
   const struct {
     const char* label;
     const char* raw;
@@ -203,9 +185,9 @@ void PrintRatios(const RateReporter& reporter) {
   std::printf("\n%-12s %14s %14s %14s %12s %12s\n", "query", "raw Bullet/s", "general/s", "fast/s", "fast/raw",
               "general/raw");
   for (const auto& row : rows) {
-    const double raw = reporter.Rate(row.raw);
-    const double general = reporter.Rate(row.general);
-    const double fast = reporter.Rate(row.fast);
+    const double raw = reporter.Counter(row.raw, "queries/s");
+    const double general = reporter.Counter(row.general, "queries/s");
+    const double fast = reporter.Counter(row.fast, "queries/s");
     std::printf("%-12s %14.0f %14.0f %14.0f %11.2fx %11.2fx\n", row.label, raw, general, fast,
                 raw > 0 ? fast / raw : 0.0, raw > 0 ? general / raw : 0.0);
   }
@@ -216,7 +198,7 @@ void PrintRatios(const RateReporter& reporter) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RateReporter reporter;
+  bench::RunRecorder reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios(reporter);
   benchmark::Shutdown();

@@ -3,6 +3,8 @@
 // gives module throughput as a fraction of the raw library's.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/common/RunRecorder.h"
 #include <lz4frame.h>
 
 #include <cstdio>
@@ -118,45 +120,31 @@ BENCHMARK(RawFrameDecompress)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20);
 BENCHMARK(ModuleFrameDecompress)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20);
 BENCHMARK(LuaStringCreation)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20);
 
-// Keeps the time per iteration of every run for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0 && !run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    // Column 1: module against liblz4 writing into a reused buffer.
-    // Column 2: the same, with the raw side also paying for the new Lua
-    // string of the decoded size that any binding must return.
-    std::printf("\nmodule throughput as a fraction of raw liblz4 (target >= 0.90)\n");
-    std::printf("  %-10s %8s   vs raw   vs raw + result string\n", "frame", "bytes");
-    for (const char* op : {"Compress", "Decompress"}) {
-      for (const char* size : {"65536", "1048576", "8388608"}) {
-        const auto raw = times_.find(std::string("RawFrame") + op + "/" + size);
-        const auto lua = times_.find(std::string("ModuleFrame") + op + "/" + size);
-        const auto string = times_.find(std::string("LuaStringCreation/") + size);
-        if (raw == times_.end() || lua == times_.end() || string == times_.end()) continue;
-        const double withString = raw->second + (std::string(op) == "Decompress" ? string->second : 0.0);
-        std::printf("  %-10s %8s   %6.3f   %6.3f\n", op, size, raw->second / lua->second,
-                    withString / lua->second);
-      }
+void PrintRatios(const bench::RunRecorder& recorder) {
+  // Column 1: module against liblz4 writing into a reused buffer.
+  // Column 2: the same, with the raw side also paying for the new Lua
+  // string of the decoded size that any binding must return.
+  std::printf("\nmodule throughput as a fraction of raw liblz4 (target >= 0.90)\n");
+  std::printf("  %-10s %8s   vs raw   vs raw + result string\n", "frame", "bytes");
+  for (const char* op : {"Compress", "Decompress"}) {
+    for (const char* size : {"65536", "1048576", "8388608"}) {
+      const double raw = recorder.Nanoseconds(std::string("RawFrame") + op + "/" + size);
+      const double lua = recorder.Nanoseconds(std::string("ModuleFrame") + op + "/" + size);
+      const double string = recorder.Nanoseconds(std::string("LuaStringCreation/") + size);
+      if (raw <= 0 || lua <= 0 || string <= 0) continue;
+      const double withString = raw + (std::string(op) == "Decompress" ? string : 0.0);
+      std::printf("  %-10s %8s   %6.3f   %6.3f\n", op, size, raw / lua, withString / lua);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  bench::RunRecorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  PrintRatios(recorder);
   benchmark::Shutdown();
   return 0;
 }

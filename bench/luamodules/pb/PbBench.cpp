@@ -4,6 +4,8 @@
 // Prints the ratios at the end.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/common/RunRecorder.h"
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -139,25 +140,13 @@ BENCHMARK(BM_LibprotobufSerialize);
 BENCHMARK(BM_PbEncode);
 
 // Keeps each benchmark's time per iteration for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RunRecorder reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* ours, const char* raw) {
-    const double a = reporter.times[ours], b = reporter.times[raw];
-    return b > 0 ? a / b : 0.0;
-  };
+  auto ratio = [&](const char* ours, const char* raw) { return reporter.Ratio(ours, raw); };
   std::printf("\nmessage size: %zu bytes\n", Shared().bytes.size());
   std::printf("pb.decode / libprotobuf parse:     %.2fx\n", ratio("BM_PbDecode", "BM_LibprotobufParse"));
   std::printf("pb.encode / libprotobuf serialize: %.2fx\n", ratio("BM_PbEncode", "BM_LibprotobufSerialize"));
