@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include <btBulletCollisionCommon.h>
 
@@ -50,12 +51,43 @@ class QueryBox {
   std::optional<btCollisionObject> object_;
 };
 
+// Calls visit(Collider*) for every collider whose broadphase box touches
+// [low, high], walking both trees of the broadphase directly: Bullet's own
+// box walk allocates its node stack on every call, which dominated the cost
+// of the tile kit's many small queries.
 template <class Visit>
-struct AabbVisitor : btBroadphaseAabbCallback {
-  Visit visit;
-  explicit AabbVisitor(Visit v) : visit(std::move(v)) {}
-  bool process(const btBroadphaseProxy* proxy) override { return visit(ColliderOf(proxy)); }
-};
+void VisitBoxesTouching(const btVector3& low, const btVector3& high, Visit&& visit) {
+  auto& broadphase = static_cast<btDbvtBroadphase&>(PhysicsWorld::Instance().broadphase());
+  const btDbvtVolume volume = btDbvtVolume::FromMM(low, high);
+  constexpr int kInline = 128;  // deeper than any tree of a million leaves that stays balanced
+  const btDbvtNode* inlineStack[kInline];
+  std::vector<const btDbvtNode*> overflow;  // only for badly unbalanced trees
+  for (const btDbvt& tree : broadphase.m_sets) {
+    if (tree.m_root == nullptr) continue;
+    int depth = 0;
+    inlineStack[depth++] = tree.m_root;
+    while (depth > 0 || !overflow.empty()) {
+      const btDbvtNode* node;
+      if (!overflow.empty()) {
+        node = overflow.back();
+        overflow.pop_back();
+      } else {
+        node = inlineStack[--depth];
+      }
+      if (!Intersect(node->volume, volume)) continue;
+      if (node->isleaf()) {
+        visit(ColliderOf(static_cast<const btBroadphaseProxy*>(node->data)));
+        continue;
+      }
+      for (const btDbvtNode* child : node->childs) {
+        if (depth < kInline)
+          inlineStack[depth++] = child;
+        else
+          overflow.push_back(child);
+      }
+    }
+  }
+}
 
 template <class Visit>
 struct RayVisitor : btBroadphaseRayCallback {
@@ -69,6 +101,11 @@ struct RayVisitor : btBroadphaseRayCallback {
   }
   bool process(const btBroadphaseProxy* proxy) override { return visit(ColliderOf(proxy)); }
 };
+
+// True for sweeps straight along x, y or z.
+bool AlongOneAxis(const Vector3& direction) {
+  return (direction.x != 0.0f) + (direction.y != 0.0f) + (direction.z != 0.0f) == 1;
+}
 
 // Slab test of a box moving from `center` along `direction` against the box
 // [low, high]; `distance` receives the first touching distance.
@@ -124,15 +161,13 @@ void BoxQueries::Overlap(const Vector3& center, const Vector3& halfExtents, cons
   const Vector3 low = center - halfExtents;
   const Vector3 high = center + halfExtents;
   QueryBox query(center, halfExtents);
-  AabbVisitor visitor([&](Collider* collider) {
-    if (!filter.Accepts(collider)) return true;
+  VisitBoxesTouching(ToBullet(low), ToBullet(high), [&](Collider* collider) {
+    if (!filter.Accepts(collider)) return;
     const bool touches = UsesIntervals(*collider)
                              ? BoxesTouch(low, high, collider->worldMin(), collider->worldMax())
                              : BulletQueries::OverlapsOne(query.object(), *collider);
     if (touches) out.push_back(collider);
-    return true;
   });
-  PhysicsWorld::Instance().broadphase().aabbTest(ToBullet(low), ToBullet(high), visitor);
 }
 
 bool BoxQueries::Check(const Vector3& center, const Vector3& halfExtents, const QueryFilter& filter) {
@@ -140,14 +175,12 @@ bool BoxQueries::Check(const Vector3& center, const Vector3& halfExtents, const 
   const Vector3 high = center + halfExtents;
   QueryBox query(center, halfExtents);
   bool found = false;
-  // The broadphase walk cannot be stopped, so later candidates are skipped cheaply.
-  AabbVisitor visitor([&](Collider* collider) {
-    if (found || !filter.Accepts(collider)) return true;
+  // The walk does not stop early, so later candidates are skipped cheaply.
+  VisitBoxesTouching(ToBullet(low), ToBullet(high), [&](Collider* collider) {
+    if (found || !filter.Accepts(collider)) return;
     found = UsesIntervals(*collider) ? BoxesTouch(low, high, collider->worldMin(), collider->worldMax())
                                      : BulletQueries::OverlapsOne(query.object(), *collider);
-    return true;
   });
-  PhysicsWorld::Instance().broadphase().aabbTest(ToBullet(low), ToBullet(high), visitor);
   return found;
 }
 
@@ -164,32 +197,40 @@ void BoxQueries::Sweep(const Vector3& center, const Vector3& halfExtents, const 
   const Vector3 low = center - halfExtents;
   const Vector3 high = center + halfExtents;
   QueryBox query(center, halfExtents);
+  auto test = [&](Collider* collider) {
+    if (!filter.Accepts(collider)) return;
+    if (!UsesIntervals(*collider)) {
+      RaycastHit hit;
+      if (BulletQueries::SweepOne(query.shape(), query.pose(), direction, distance, query.object(), *collider, hit))
+        out.push_back(hit);
+      return;
+    }
+    if (BoxesTouch(low, high, collider->worldMin(), collider->worldMax())) {
+      out.push_back(BulletQueries::StartOverlapHit(*collider, direction));
+      return;
+    }
+    float at = 0.0f;
+    int axis = -1;
+    if (SweepInterval(center, halfExtents, direction, distance, collider->worldMin(), collider->worldMax(), at,
+                      axis) &&
+        axis >= 0)
+      out.push_back(IntervalHit(*collider, center, halfExtents, direction, at, axis));
+  };
+  const Vector3 end = center + direction * distance;
+  if (AlongOneAxis(direction)) {
+    // The swept volume is itself a box: walk the trees for it.
+    VisitBoxesTouching(ToBullet(Vector3::Min(low, end - halfExtents)), ToBullet(Vector3::Max(high, end + halfExtents)),
+                       test);
+    return;
+  }
   RayVisitor visitor(
       [&](Collider* collider) {
-        if (!filter.Accepts(collider)) return true;
-        if (!UsesIntervals(*collider)) {
-          RaycastHit hit;
-          if (BulletQueries::SweepOne(query.shape(), query.pose(), direction, distance, query.object(), *collider,
-                                      hit))
-            out.push_back(hit);
-          return true;
-        }
-        if (BoxesTouch(low, high, collider->worldMin(), collider->worldMax())) {
-          out.push_back(BulletQueries::StartOverlapHit(*collider, direction));
-          return true;
-        }
-        float at = 0.0f;
-        int axis = -1;
-        if (SweepInterval(center, halfExtents, direction, distance, collider->worldMin(), collider->worldMax(), at,
-                          axis) &&
-            axis >= 0)
-          out.push_back(IntervalHit(*collider, center, halfExtents, direction, at, axis));
+        test(collider);
         return true;
       },
       ToBullet(direction), distance);
-  const btVector3 from = ToBullet(center);
-  const btVector3 to = ToBullet(center + direction * distance);
-  PhysicsWorld::Instance().broadphase().rayTest(from, to, visitor, ToBullet(-halfExtents), ToBullet(halfExtents));
+  PhysicsWorld::Instance().broadphase().rayTest(ToBullet(center), ToBullet(end), visitor, ToBullet(-halfExtents),
+                                                ToBullet(halfExtents));
 }
 
 }  // namespace engine
