@@ -14,7 +14,7 @@ PACKAGES=(
   # physics and navigation
   libbullet-dev librecast-dev
   # web, servers used by tools and tests
-  libcurl4-openssl-dev libcpp-httplib-dev nginx-light
+  libcurl4-openssl-dev libcpp-httplib-dev nginx-light curl
   # crypto, compression, JSON, protobuf
   libssl-dev openssl zlib1g-dev liblz4-dev lz4 nlohmann-json3-dev
   libprotobuf-dev protobuf-compiler

@@ -6,7 +6,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/reflect/EngineTypes.h"
+#include "engine/reflect/Callback.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/SortingLayer.h"
@@ -151,6 +153,70 @@ void RegisterSortingLayer(TypeRegistry& r) {
       }>("layerNames", {.doc = "Layer names in drawing order"});
 }
 
+// The script holders of Camera's render notices: one Lua function each,
+// replaced by assigning, released by assigning nil.
+struct CameraEvents {
+  static inline Callback<void(Camera*)> onPreCull;
+  static inline Callback<void(Camera*)> onPreRender;
+  static inline Callback<void(Camera*)> onPostRender;
+
+  static void Forward() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Camera::onPreCull().Add([](Camera* c) { onPreCull(c); });
+    Camera::onPreRender().Add([](Camera* c) { onPreRender(c); });
+    Camera::onPostRender().Add([](Camera* c) { onPostRender(c); });
+  }
+};
+
+void RegisterCamera(TypeRegistry& r) {
+  r.Enum<CameraClearFlags>(kModule, "CameraClearFlags",
+                           {{"Skybox", 1}, {"SolidColor", 2}, {"Depth", 3}, {"Nothing", 4}});
+  r.Class<Camera>(kModule, "Camera")
+      .Property<&Camera::orthographic, &Camera::setOrthographic>("orthographic", {.serialized = true})
+      .Property<&Camera::orthographicSize, &Camera::setOrthographicSize>(
+          "orthographicSize", {.doc = "Half the view's height in world units", .serialized = true})
+      .Property<&Camera::fieldOfView, &Camera::setFieldOfView>(
+          "fieldOfView", {.doc = "Vertical, in degrees (0.00001..179)", .serialized = true})
+      .Property<&Camera::nearClipPlane, &Camera::setNearClipPlane>("nearClipPlane", {.serialized = true})
+      .Property<&Camera::farClipPlane, &Camera::setFarClipPlane>("farClipPlane", {.serialized = true})
+      .Property<&Camera::depth, &Camera::setDepth>("depth", {.doc = "Draw order: lower renders first",
+                                                             .serialized = true})
+      .Property<&Camera::cullingMask, &Camera::setCullingMask>("cullingMask",
+                                                               {.doc = "Layers drawn, a bit per layer",
+                                                                .serialized = true})
+      .Property<&Camera::backgroundColor, &Camera::setBackgroundColor>("backgroundColor", {.serialized = true})
+      .Property<&Camera::clearFlags, &Camera::setClearFlags>("clearFlags", {.serialized = true})
+      .Property<&Camera::rect, &Camera::setRect>("rect", {.doc = "Normalised viewport, (0, 0, 1, 1) whole screen",
+                                                          .serialized = true})
+      .Property<&Camera::pixelRect, &Camera::setPixelRect>("pixelRect", {.doc = "The viewport in screen pixels"})
+      .Property<&Camera::pixelWidth>("pixelWidth")
+      .Property<&Camera::pixelHeight>("pixelHeight")
+      .Property<&Camera::aspect, &Camera::setAspect>("aspect",
+                                                     {.doc = "Width / height; the pixel rect's unless set"})
+      .Method<&Camera::ResetAspect>("ResetAspect")
+      .Property<&Camera::worldToCameraMatrix>("worldToCameraMatrix")
+      .Property<&Camera::cameraToWorldMatrix>("cameraToWorldMatrix")
+      .Property<&Camera::projectionMatrix>("projectionMatrix")
+      .Method<&Camera::WorldToScreenPoint>("WorldToScreenPoint",
+                                           {.doc = "Pixels from the bottom-left; z: world units ahead"})
+      .Method<&Camera::ScreenToWorldPoint>("ScreenToWorldPoint", {.doc = "The point z units ahead"})
+      .Method<&Camera::WorldToViewportPoint>("WorldToViewportPoint")
+      .Method<&Camera::ViewportToWorldPoint>("ViewportToWorldPoint")
+      .Method<&Camera::ScreenToViewportPoint>("ScreenToViewportPoint")
+      .Method<&Camera::ViewportToScreenPoint>("ViewportToScreenPoint")
+      .Property<&Camera::main>("main", {.doc = "The first enabled camera tagged \"MainCamera\""})
+      .Property<&Camera::allCameras>("allCameras", {.doc = "Enabled cameras by ascending depth"})
+      .Property<&Camera::allCamerasCount>("allCamerasCount")
+      .Property<&Camera::current>("current", {.doc = "The camera being rendered; nil otherwise"})
+      .Field<&CameraEvents::onPreCull>("onPreCull", {.doc = "fn(camera) before each camera culls"})
+      .Field<&CameraEvents::onPreRender>("onPreRender", {.doc = "fn(camera) before each camera draws"})
+      .Field<&CameraEvents::onPostRender>("onPostRender", {.doc = "fn(camera) after each camera drew"})
+      .CallbackType<void(Camera*)>("CameraCallback");
+  CameraEvents::Forward();
+}
+
 }  // namespace
 
 void RegisterRenderTypes(TypeRegistry& registry) {
@@ -159,6 +225,7 @@ void RegisterRenderTypes(TypeRegistry& registry) {
   RegisterMaterial(registry);
   RegisterRenderers(registry);
   RegisterSortingLayer(registry);
+  RegisterCamera(registry);
 }
 
 void EnsureRenderTypesRegistered() {

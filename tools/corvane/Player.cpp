@@ -117,10 +117,10 @@ bool Player::OpenScenes() {
   scenes_ = std::make_unique<engine::JsonSceneSource>(package_.scenesPath(), registry);
   engine::SceneManager::AddSceneSource(scenes_.get());
   engine::SceneManager::SetBuildList(package_.scenes());
-  const std::string& first = package_.scenes().front();
+  const std::string& first = options_.scene.empty() ? package_.scenes().front() : options_.scene;
   engine::Scene scene = engine::SceneManager::LoadScene(first);
   if (!scene.IsValid()) {
-    Fail("the first scene \"" + first + "\" could not be loaded");
+    Fail("the scene \"" + first + "\" could not be loaded");
     return false;
   }
   return true;

@@ -14,6 +14,7 @@ namespace corvane {
 
 struct PlayerOptions {
   std::string package;
+  std::string scene;  // empty: the first scene of the package
   int frames = 0;  // 0: until the game quits
   std::string dataDir;
   std::string platform;

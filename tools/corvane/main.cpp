@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   CLI::App* run = app.add_subcommand("run", "Load an app package, open its first scene and run the frame loop");
   run->add_option("package", options.package, "App package folder (package.json, Resources/, StreamingAssets/, Scenes/)")
       ->required();
+  run->add_option("--scene", options.scene, "Open this scene of the package instead of the first one");
   run->add_option("--frames", options.frames, "Stop after N frames (default: run until the game quits)")
       ->check(CLI::PositiveNumber);
   run->add_option("--data-dir", options.dataDir,

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/TypeRegistry.h"
 #include "tools/corvane/demo/FrameReporter.h"
+#include "tools/corvane/demo/SortingReporter.h"
 #include "tools/corvane/demo/Spinner.h"
 
 namespace corvane {
@@ -16,6 +17,11 @@ void RegisterDemoTypes(engine::TypeRegistry& registry) {
       .Field<&FrameReporter::quitAfter>("quitAfter",
                                         {.doc = "Quit after this many seconds; 0 runs on", .serialized = true})
       .Field<&FrameReporter::watch>("watch", {.doc = "Object whose rotation is reported", .serialized = true});
+  registry.Class<SortingReporter>("Corvane.Demo", "SortingReporter")
+      .Field<&SortingReporter::reportFrame>("reportFrame",
+                                            {.doc = "Frame after which the sprites are printed", .serialized = true})
+      .Field<&SortingReporter::quitAfterReport>("quitAfterReport",
+                                                {.doc = "Quit once the sprites are printed", .serialized = true});
 }
 
 }  // namespace corvane

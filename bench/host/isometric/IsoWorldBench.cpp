@@ -1,0 +1,267 @@
+// The world kit on a 100 x 100 map (10,000 tiles, three face sprites each):
+// the full autotile pass, the sorting pass and frames where 1% of the tiles
+// move, each against a direct loop of the same shape in the same run:
+//  - autotile: the kit's neighbour searches and tile-set application against
+//    eight raw Bullet box sweeps per tile over the same 10,000 boxes, and
+//    against the engine's own eight sweeps per tile (the physics share);
+//  - sorting: the kit's pass against writing the formula's order straight
+//    into the same 30,000 renderers;
+//  - moving frames: a whole engine frame with 100 tiles moved against the
+//    same frame with nothing moved.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+
+#include "bench/common/RunRecorder.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/SpriteRenderer.h"
+#include "host/isometric/map/InGameDirectionToVector.h"
+#include "host/isometric/sorting/IsometricSortingOrderUtility.h"
+#include "host/isometric/tiles/SubTileSet.h"
+#include "tests/host/isometric/MapBuilder.h"
+
+namespace {
+
+using namespace Velmora::Isometric;
+using Velmora::Util::InGameDirection;
+using engine::Vector3;
+
+constexpr int kSide = 100;
+constexpr int kTiles = kSide * kSide;
+constexpr int kMovedPerFrame = kTiles / 100;
+constexpr float kFrame = 1.0f / 60.0f;
+const Vector3 kUp{0.0f, 1.0f, 0.0f};
+
+// Grass everywhere with square ponds of water, so the pass meets plain
+// tiles, edges and corners.
+bool IsWater(int x, int z) { return x % 10 >= 3 && x % 10 <= 6 && z % 10 >= 3 && z % 10 <= 6; }
+
+struct World {
+  engine::Ref<TileSetSprites> grass = engine::MakeRef<TileSetSprites>();
+  engine::Ref<TileSetSprites> water = engine::MakeRef<TileSetSprites>();
+  std::vector<IsoTile*> tiles;
+  std::vector<engine::SpriteRenderer*> renderers;
+
+  World() {
+    for (const std::string& problem : test::EnsureWorldTypesRegistered()) std::fprintf(stderr, "%s\n", problem.c_str());
+    MakeTileSets();
+    IsoTileBulk* bulk = test::MapBuilder::MakeBulk(test::MapBuilder::MakeMapRoot());
+    test::TileSpec spec;
+    spec.faces = {Iso2DObject::Type::Side_Y, Iso2DObject::Type::Side_X, Iso2DObject::Type::Side_Z};
+    for (int x = 0; x < kSide; ++x) {
+      for (int z = 0; z < kSide; ++z) {
+        spec.tileSet = IsWater(x, z) ? water : grass;
+        tiles.push_back(test::MapBuilder::MakeTile(bulk, {float(x), 0.0f, float(z)}, spec));
+      }
+    }
+    bulk->gameObject()->GetComponentsInChildren(renderers);
+    engine::Physics::SyncTransforms();
+    // Start, then the deferred tile-set updates of the first frames.
+    for (int frame = 0; frame < 3; ++frame) engine::Runtime::Tick(kFrame);
+  }
+
+  // Grass reacts to water with one piece per direction and a centre piece.
+  void MakeTileSets() {
+    grass->baseSprite = test::MapBuilder::MakeSprite("grass");
+    water->baseSprite = test::MapBuilder::MakeSprite("water");
+    engine::Ref<SubTileSet> shore = engine::MakeRef<SubTileSet>();
+    shore->tileSetType = SubTileSet::Type::Normal;
+    shore->outField = water.get();
+    shore->parent = grass.get();
+    for (int slot = 0; slot < SubTileSet::iFieldCount; ++slot) {
+      shore->DirectionalSprites[slot] = test::MapBuilder::MakeSprite("shore_" + std::to_string(slot));
+    }
+    grass->subTiles.push_back(shore);
+  }
+
+  static World& Get() {
+    static World* world = new World();
+    return *world;
+  }
+};
+
+void PerTile(benchmark::State& state, int itemsPerIteration) {
+  state.SetItemsProcessed(state.iterations() * itemsPerIteration);
+  state.counters["items/s"] =
+      benchmark::Counter(double(state.iterations()) * itemsPerIteration, benchmark::Counter::kIsRate);
+}
+
+// The neighbour probe of one direction: a quarter-tile box a tile above the
+// neighbour cell, swept down one tile height.
+struct Probe {
+  Vector3 center;
+  Vector3 halfExtents{0.25f, 0.25f, 0.25f};
+  float distance = 1.0f;
+};
+
+Probe ProbeOf(int tile, int direction) {
+  const Vector3 position(float(tile / kSide), 0.0f, float(tile % kSide));
+  const Vector3 step = InGameDirectionToVector::ToVector3(static_cast<InGameDirection>(direction));
+  return {position + kUp + step};
+}
+
+void BM_AutotilePass(benchmark::State& state) {
+  World& world = World::Get();
+  for (auto _ : state) {
+    for (IsoTile* tile : world.tiles) IsoTile::UpdateTileSet(tile, true);
+  }
+  PerTile(state, kTiles);
+}
+
+void BM_AutotileEngineQueries(benchmark::State& state) {
+  World::Get();
+  engine::RaycastHit hits[16];
+  for (auto _ : state) {
+    for (int tile = 0; tile < kTiles; ++tile) {
+      for (int direction = 1; direction <= 8; ++direction) {
+        const Probe probe = ProbeOf(tile, direction);
+        benchmark::DoNotOptimize(engine::Physics::BoxCastNonAlloc(probe.center, probe.halfExtents, -kUp, hits,
+                                                                  engine::Quaternion::identity(), probe.distance));
+      }
+    }
+  }
+  PerTile(state, kTiles);
+}
+
+// The same 10,000 boxes in a bare Bullet collision world.
+struct RawWorld {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+  btBoxShape tileShape{btVector3(0.5f, 0.5f, 0.5f)};
+  std::vector<std::unique_ptr<btCollisionObject>> boxes;
+
+  RawWorld() {
+    tileShape.setMargin(0);
+    for (int tile = 0; tile < kTiles; ++tile) {
+      auto box = std::make_unique<btCollisionObject>();
+      box->setCollisionShape(&tileShape);
+      box->setWorldTransform(
+          btTransform(btQuaternion::getIdentity(), btVector3(btScalar(tile / kSide), 0, btScalar(tile % kSide))));
+      world.addCollisionObject(box.get());
+      boxes.push_back(std::move(box));
+    }
+    broadphase.optimize();
+  }
+};
+
+struct CountSweeps : btCollisionWorld::ConvexResultCallback {
+  int count = 0;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
+    ++count;
+    return m_closestHitFraction;
+  }
+};
+
+void BM_AutotileRawBulletQueries(benchmark::State& state) {
+  static RawWorld* raw = new RawWorld();
+  btBoxShape probeShape(btVector3(0.25f, 0.25f, 0.25f));
+  probeShape.setMargin(0);
+  for (auto _ : state) {
+    for (int tile = 0; tile < kTiles; ++tile) {
+      for (int direction = 1; direction <= 8; ++direction) {
+        const Probe probe = ProbeOf(tile, direction);
+        const btVector3 from(probe.center.x, probe.center.y, probe.center.z);
+        CountSweeps sweeps;
+        raw->world.convexSweepTest(&probeShape, btTransform(btQuaternion::getIdentity(), from),
+                                   btTransform(btQuaternion::getIdentity(), from - btVector3(0, probe.distance, 0)),
+                                   sweeps, 0);
+        benchmark::DoNotOptimize(sweeps.count);
+      }
+    }
+  }
+  PerTile(state, kTiles);
+}
+
+void BM_SortingPass(benchmark::State& state) {
+  World& world = World::Get();
+  for (auto _ : state) {
+    for (IsoTile* tile : world.tiles) tile->Update_SortingOrder();
+  }
+  PerTile(state, int(world.renderers.size()));
+}
+
+void BM_SortingDirect(benchmark::State& state) {
+  World& world = World::Get();
+  for (auto _ : state) {
+    for (engine::SpriteRenderer* renderer : world.renderers) {
+      renderer->setSortingOrder(IsometricSortingOrderUtility::IsometricSortingOrder(renderer->transform()));
+    }
+  }
+  PerTile(state, int(world.renderers.size()));
+}
+
+// Moved tiles bob by a fraction of a cell: their transforms, boxes and
+// orders change, their grid cells do not (a cell change re-tiles, which the
+// autotile rows measure).
+void MovingFrames(benchmark::State& state, bool move) {
+  World& world = World::Get();
+  int frame = 0;
+  for (auto _ : state) {
+    if (move) {
+      const float lift = (frame % 2 == 0) ? 0.05f : -0.05f;
+      for (int i = 0; i < kMovedPerFrame; ++i) {
+        IsoTile* tile = world.tiles[(frame * kMovedPerFrame + i * 97) % kTiles];
+        tile->transform()->Translate(Vector3(0.0f, lift, 0.0f));
+      }
+    }
+    engine::Runtime::Tick(kFrame);
+    ++frame;
+  }
+}
+
+void BM_FrameWithOnePercentMoving(benchmark::State& state) { MovingFrames(state, true); }
+void BM_FrameWithNothingMoving(benchmark::State& state) { MovingFrames(state, false); }
+
+BENCHMARK(BM_AutotileRawBulletQueries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutotileEngineQueries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutotilePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortingDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortingPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithNothingMoving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithOnePercentMoving)->Unit(benchmark::kMicrosecond);
+
+void PrintSummary(const bench::RunRecorder& r) {
+  const double pass = r.Nanoseconds("BM_AutotilePass");
+  const double queries = r.Nanoseconds("BM_AutotileEngineQueries");
+  const double raw = r.Nanoseconds("BM_AutotileRawBulletQueries");
+  std::printf("\n%-44s %14s %10s %10s\n", "case", "per second", "ratio", "target");
+  if (pass > 0) {
+    std::printf("%-44s %14.0f %10s %10s\n", "autotile pass, tiles", kTiles / (pass * 1e-9), "", ">= 150000");
+    std::printf("%-44s %14.0f %9.2fx %10s\n", "  raw Bullet sweeps alone, tiles (pass/raw)", kTiles / (raw * 1e-9),
+                raw / pass, "");
+    std::printf("%-44s %14s %9.0f%% %10s\n", "  share in the engine's physics queries", "", 100.0 * queries / pass, "");
+  }
+  const double sorting = r.Nanoseconds("BM_SortingPass");
+  const double direct = r.Nanoseconds("BM_SortingDirect");
+  const double sprites = double(World::Get().renderers.size());
+  if (sorting > 0) {
+    std::printf("%-44s %14.0f %9.2fx %10s\n", "sorting pass, sprites (cost vs direct)", sprites / (sorting * 1e-9),
+                direct > 0 ? sorting / direct : 0.0, ">= 1000000");
+  }
+  const double moving = r.Nanoseconds("BM_FrameWithOnePercentMoving");
+  const double idle = r.Nanoseconds("BM_FrameWithNothingMoving");
+  if (moving > 0) {
+    std::printf("%-44s %11.3f ms %9.2fx %10s\n", "frame with 1% moving (vs nothing moving)", moving * 1e-6,
+                idle > 0 ? moving / idle : 0.0, "< 1 ms");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RunRecorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  PrintSummary(recorder);
+  benchmark::Shutdown();
+  engine::Runtime::Shutdown();
+  return 0;
+}

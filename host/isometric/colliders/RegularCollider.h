@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Vector2.h"
+#include "host/isometric/colliders/SubColliderHelper.h"
+#include "host/isometric/sorting/IISOBasis.h"
+
+namespace Velmora::Isometric {
+
+class ISOBasis;
+class Iso2DObject;
+class IsoTile;
+
+// A collider group: a box collider whose direct children carry the sprites
+// that draw it. On the tile object it is the tile's body; on any object
+// below the tile it is an attachment (a prop). The group sorts its own
+// sprites from the centre of its box, so a prop sorts by its own position.
+class RegularCollider : public SubColliderHelper, public IISOBasis {
+  ENGINE_OBJECT(RegularCollider, SubColliderHelper)
+
+ public:
+  RegularCollider();
+  ~RegularCollider() override;
+  std::uint32_t UsedHooks() const override { return engine::FrameHooks::Update; }
+
+  void OnEnable() override;
+  // Re-sorts the group when its transform moved (auto mode only).
+  void Update() override;
+  void OnTransformParentChanged() override;
+  void OnTransformChildrenChanged() override;
+
+  // The Iso2DObject of each direct child in child order (nullptr for a child
+  // without one); empty when no child has one. Cached.
+  const std::vector<engine::Ref<Iso2DObject>>& Iso2Ds();
+  // The tile on this object or above it, cached.
+  IsoTile* Tile();
+  // The group on the parent object, or nullptr.
+  RegularCollider* ParentRC() const;
+
+  // IISOBasis
+  ISOBasis* GetISOBasis() override;
+  ISOBasis* SetUp(ISOBasis* basis) override;
+  void Remove() override;
+  void DestroyISOBasis() override {}
+  // The box's state-independent bounds, else one tile at the group's position.
+  engine::Bounds GetBounds() override;
+  bool IsOnGroundObject() override;
+  // Gives the sprites consecutive orders from the group's own order; with
+  // bChildRC also every group below.
+  void Update_SortingOrder(bool bChildRC) override;
+  void Undo_UpdateDepthFudge(float /*fFudge*/, bool /*bNewFudge*/) override {}
+  int CalcSortingOrder(bool bWithBasis) override;
+
+  // Random local x/z within the half extents (height kept) and a random
+  // uniform scale factor within [min, max] (compounding).
+  void Randomize();
+  void Randomize(const engine::Vector2& vHalfExtents_LocalPositionXZ, const engine::Vector2& vMinMax_LocalScale,
+                 int iMaxTryCount);
+
+  // Caches; nullopt = not looked up yet.
+  std::optional<std::vector<engine::Ref<Iso2DObject>>> _iso2DsCash;
+  engine::Ref<IsoTile> _tile;
+  // Serialised: the sorting basis in use, used directly.
+  engine::Ref<ISOBasis> _ISOBasis;
+
+ protected:
+  // Drops the cached references (a basis refers back to its targets).
+  void OnDeath() override;
+};
+
+}  // namespace Velmora::Isometric

@@ -1,0 +1,3 @@
+#include "host/isometric/sorting/IsoTransform.h"
+
+// IsoTransform has no behaviour of its own; this unit anchors its type.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace corvane::test {
+
+// A throw-away certificate authority and a server certificate it signed for
+// 127.0.0.1 and "localhost", written as PEM files into `dir`. Clients trust
+// caFile to accept the server; without it the chain is unknown.
+struct TestCertificates {
+  std::string caFile;    // the authority's certificate
+  std::string certFile;  // server certificate
+  std::string keyFile;   // server private key
+  // Creates the files; answers empty paths when that failed.
+  static TestCertificates Create(const std::string& dir);
+  // One certificate that signed itself (certFile == caFile): what a server
+  // set up without an authority presents.
+  static TestCertificates CreateSelfSigned(const std::string& dir);
+};
+
+}  // namespace corvane::test
