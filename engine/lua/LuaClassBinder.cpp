@@ -1,5 +1,6 @@
 #include "engine/lua/LuaClassBinder.h"
 
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -56,45 +57,38 @@ constexpr int kMembers = 1;
 constexpr int kInstanceContext = 2;
 constexpr int kInstanceClass = 3;
 
-// Stack: 1 self, 2 key, 3 the key's entry in the member table (not a method).
-int InstanceIndexSlow(LuaContext& ctx) {
-  lua_State* L = ctx.L;
-  Object* self = LuaObjects::To(L, 1);
-  if (!IsAlive(self)) return PushNilIndexError(L);
-  return 1;  // unknown members read as nil
-}
-
-// A field: stack 1 self, 2 key, 3 its LuaFieldBinding.
-int ReadField(lua_State* L, const LuaFieldBinding& binding) {
+// A field of a live self: stack 1 self, 2 its LuaFieldBinding.
+int ReadField(lua_State* L, const LuaFieldBinding& binding, const LuaObjects::detail::Box& box) {
   LuaContext& ctx = *binding.context;
   lua_State* previous = ctx.L;
   ctx.L = L;
-  Object* self = LuaObjects::To(L, 1);
-  int results = 0;
-  if (!IsAlive(self)) {
-    results = PushNilIndexError(L);
-  } else {
+  bool ok = false;
+  {
     LuaResultWriter out(ctx);
-    results = binding.field->Get(self, out) ? lua_gettop(L) - 3 : -1;
+    const GetterThunk trusted = binding.field->trustedGetter();
+    ok = box.boundType == binding.memberClass && trusted != nullptr ? trusted(box.object, out)
+                                                                     : binding.field->Get(box.object, out);
   }
   ctx.L = previous;
-  if (results < 0) return lua_error(L);
-  return results;
+  if (!ok) return lua_error(L);
+  return 1;  // a getter writes exactly one value
 }
 
-// Methods are the hot case: one raw hit and the alive check answer the
-// closure; no C++ object lives here, so the error is raised directly.
+// The hot cases are methods and fields. Self is checked first (ours and
+// alive; every member of a dead object reads as an error naming the key), so
+// the key is no longer needed and the lookup consumes it. A method hit then
+// answers the closure, which trusts this check. No C++ object lives here, so
+// the error is raised directly.
 int InstanceIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(kMembers));
-  const int type = lua_type(L, -1);
-  if (type == LUA_TFUNCTION) {
-    if (IsAlive(LuaObjects::To(L, 1))) return 1;
+  const LuaObjects::detail::Box* box = LuaObjects::IndexBox(L);
+  if (box == nullptr) {
     PushNilIndexError(L);
     return lua_error(L);
   }
-  if (type == LUA_TLIGHTUSERDATA) return ReadField(L, *static_cast<const LuaFieldBinding*>(lua_touserdata(L, -1)));
-  return Entry<&InstanceIndexSlow, kInstanceContext>(L);
+  lua_rawget(L, lua_upvalueindex(kMembers));
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
+    return ReadField(L, *static_cast<const LuaFieldBinding*>(lua_touserdata(L, -1)), *box);
+  return 1;  // a method closure, or nil for unknown members
 }
 
 // Stack: 1 self, 2 key, 3 value, 4 the key's entry in the member table (not a field).
@@ -111,11 +105,13 @@ int InstanceNewIndexSlow(LuaContext& ctx) {
   return -1;
 }
 
-int WriteFieldInner(LuaContext& ctx, const FieldInfo& field, Object* self) {
+// `ofClass`: self is alive and of the class, so the trusted setter may run.
+int WriteFieldInner(LuaContext& ctx, const FieldInfo& field, Object* self, bool ofClass) {
   lua_State* L = ctx.L;
   LuaArgReader in(ctx, 3, 1);
   LuaResultWriter out(ctx);
-  if (field.Set(self, in, out)) return 0;
+  const Thunk trusted = field.trustedSetter();
+  if (ofClass && trusted != nullptr ? trusted(self, in, out) : field.Set(self, in, out)) return 0;
   if (!field.isReadOnly()) {
     // Name the member: "Test.Kit.Gadget.speed: bad argument #1: ..."
     const std::string name = field.FullName() + ": ";
@@ -131,8 +127,9 @@ int WriteField(lua_State* L, const LuaFieldBinding& binding) {
   LuaContext& ctx = *binding.context;
   lua_State* previous = ctx.L;
   ctx.L = L;
-  Object* self = LuaObjects::To(L, 1);
-  const int results = IsAlive(self) ? WriteFieldInner(ctx, *binding.field, self) : PushNilIndexError(L);
+  bool ofClass = false;
+  Object* self = LuaObjects::FieldSelf(L, binding.memberClass, ofClass);
+  const int results = IsAlive(self) ? WriteFieldInner(ctx, *binding.field, self, ofClass) : PushNilIndexError(L);
   ctx.L = previous;
   if (results < 0) return lua_error(L);
   return 0;
@@ -198,26 +195,38 @@ int CallResolved(LuaContext& ctx, const MethodInfo& method, int top, Object* sel
   return -1;
 }
 
+// The direct path of a single static overload (see CallMethod).
+int CallStatic(LuaContext& ctx, const LuaMethodBinding& binding, int top) {
+  lua_State* L = ctx.L;
+  if (top != binding.arity) return CallResolved(ctx, *binding.method, top, nullptr);
+  LuaArgReader in(ctx, 1, top);
+  LuaResultWriter out(ctx);
+  if (binding.direct->invoke(nullptr, in, out)) return lua_gettop(L) - top;
+  if (in.readFailed()) {
+    lua_settop(L, top);
+    lua_pushvalue(L, lua_upvalueindex(kNoMatchMessage));
+  }
+  return -1;
+}
+
 // The direct path of a single overload: the thunk reads the arguments
 // without matching them first; an argument that does not read means no
 // overload fits, so the thunk's message gives way to the no-match one.
 int CallMethod(LuaContext& ctx, const LuaMethodBinding& binding) {
   lua_State* L = ctx.L;
   const int top = lua_gettop(L);
-  Object* self = LuaObjects::To(L, 1);
   const OverloadInfo* direct = binding.direct;
-  if (direct == nullptr) return CallResolved(ctx, *binding.method, top, self);
-  const int first = direct->isStatic ? 1 : 2;
-  const int count = top >= first ? top - first + 1 : 0;
-  if (count != static_cast<int>(direct->params.size())) return CallResolved(ctx, *binding.method, top, self);
-  if (!direct->isStatic && !IsAlive(self)) return CallResolved(ctx, *binding.method, top, self);
-  LuaArgReader in(ctx, first, count);
+  if (direct != nullptr && direct->isStatic) return CallStatic(ctx, binding, top);
+  Object* self = LuaObjects::To(L, 1);
+  if (direct == nullptr || top - 1 != binding.arity || !IsAlive(self))
+    return CallResolved(ctx, *binding.method, top, self);
+  LuaArgReader in(ctx, 2, binding.arity);
   LuaResultWriter out(ctx);
-  if (direct->invoke(direct->isStatic ? nullptr : self, in, out)) return lua_gettop(L) - top;
+  if (direct->invoke(self, in, out)) return lua_gettop(L) - top;
   if (in.readFailed()) {
     lua_settop(L, top);
     lua_pushvalue(L, lua_upvalueindex(kNoMatchMessage));
-  } else if (!direct->isStatic && !TypeIds::IsA(self->GetTypeId(), binding.owner)) {
+  } else if (!TypeIds::IsA(self->GetTypeId(), binding.owner)) {
     // The thunk refused self before reading or running anything: resolve as
     // the registry does, so the text is the same as without the direct path.
     lua_settop(L, top);
@@ -233,6 +242,41 @@ int MethodEntry(lua_State* L) {
   lua_State* previous = ctx.L;
   ctx.L = L;
   const int results = CallMethod(ctx, binding);
+  ctx.L = previous;
+  if (results < 0) return lua_error(L);
+  return results;
+}
+
+// A trusted closure's call once self is proved: no self check, no matching.
+int CallTrusted(LuaContext& ctx, const LuaMethodBinding& binding, Object* self) {
+  lua_State* L = ctx.L;
+  const int top = lua_gettop(L);
+  if (top - 1 != binding.arity) return CallResolved(ctx, *binding.method, top, self);
+  LuaArgReader in(ctx, 2, binding.arity);
+  LuaResultWriter out(ctx);
+  if (binding.direct->invokeTrusted(self, in, out)) {
+    // A registered overload writes exactly one value unless it returns void.
+    assert(lua_gettop(L) - top == binding.results);
+    return binding.results;
+  }
+  if (in.readFailed()) {
+    lua_settop(L, top);
+    lua_pushvalue(L, lua_upvalueindex(kNoMatchMessage));
+  }
+  return -1;
+}
+
+// The entry of the closures in member tables. Reached through the class's
+// own __index, self was proved there and is trusted; called on its own
+// (`local f = obj.Method; f(other)`) it takes MethodEntry's checked path.
+int TrustedMethodEntry(lua_State* L) {
+  const auto& binding = *static_cast<const LuaMethodBinding*>(lua_touserdata(L, lua_upvalueindex(kMethodBinding)));
+  Object* self = LuaObjects::TrustedSelf(L, binding.memberClass);
+  if (self == nullptr) return MethodEntry(L);
+  LuaContext& ctx = *binding.context;
+  lua_State* previous = ctx.L;
+  ctx.L = L;
+  const int results = CallTrusted(ctx, binding, self);
   ctx.L = previous;
   if (results < 0) return lua_error(L);
   return results;
@@ -256,17 +300,28 @@ const OverloadInfo* DirectOverload(const MethodInfo& method) {
   return &overload;
 }
 
-void PushMethodClosure(LuaContext& ctx, const MethodInfo& method) {
+// `memberClass` != kNoType: the trusted closure for that class's member
+// table (the caller made sure the method has a direct instance overload).
+void PushMethodClosure(LuaContext& ctx, const MethodInfo& method, TypeId memberClass = kNoType) {
   lua_State* L = ctx.L;
   LuaMethodBinding& binding = ctx.methodBindings.emplace_back();
   binding.context = &ctx;
   binding.method = &method;
   binding.direct = DirectOverload(method);
   binding.owner = method.owner() != nullptr ? method.owner()->type() : kNoType;
+  binding.memberClass = memberClass;
+  binding.arity = binding.direct != nullptr ? static_cast<int>(binding.direct->params.size()) : 0;
+  binding.results = binding.direct != nullptr && binding.direct->result.kind != ValueKind::Nil ? 1 : 0;
   lua_pushlightuserdata(L, &binding);
   const std::string message = method.NoMatchMessage();
   lua_pushlstring(L, message.data(), message.size());
-  lua_pushcclosure(L, &MethodEntry, 2);
+  lua_pushcclosure(L, memberClass != kNoType ? &TrustedMethodEntry : &MethodEntry, 2);
+}
+
+// Instance methods that skip matching may skip the self check too.
+bool CanTrustSelf(const MethodInfo& method) {
+  const OverloadInfo* direct = DirectOverload(method);
+  return direct != nullptr && !direct->isStatic && direct->invokeTrusted != nullptr;
 }
 
 struct Bound {
@@ -346,7 +401,7 @@ void LinkClass(LuaContext& ctx, const ClassInfo& cls, const std::vector<int>& ta
       const bool taken = !lua_isnil(L, -1);
       lua_pop(L, 1);
       if (taken) continue;
-      ctx.fieldBindings.push_back({&ctx, field.get()});
+      ctx.fieldBindings.push_back({&ctx, field.get(), cls.type()});
       lua_pushlightuserdata(L, &ctx.fieldBindings.back());
       lua_setfield(L, members, field->name().c_str());
     }
@@ -355,10 +410,14 @@ void LinkClass(LuaContext& ctx, const ClassInfo& cls, const std::vector<int>& ta
       const bool taken = !lua_isnil(L, -1);
       lua_pop(L, 1);
       if (taken || ownerRef == LUA_NOREF) continue;
-      ctx.PushRef(ownerRef);
-      lua_getfield(L, -1, method->name().c_str());
+      if (CanTrustSelf(*method)) {
+        PushMethodClosure(ctx, *method, cls.type());
+      } else {
+        ctx.PushRef(ownerRef);
+        lua_getfield(L, -1, method->name().c_str());
+        lua_remove(L, -2);
+      }
       lua_setfield(L, members, method->name().c_str());
-      lua_pop(L, 1);
     }
   }
 
@@ -377,6 +436,8 @@ void LinkClass(LuaContext& ctx, const ClassInfo& cls, const std::vector<int>& ta
   lua_setfield(L, meta, "class");
   if (cls.type() >= ctx.objectMetaByType.size()) ctx.objectMetaByType.resize(cls.type() + 1, LUA_NOREF);
   ctx.objectMetaByType[cls.type()] = ctx.MakeRef();
+  if (cls.type() >= ctx.metaClassByType.size()) ctx.metaClassByType.resize(cls.type() + 1, kNoType);
+  ctx.metaClassByType[cls.type()] = cls.type();
   if (cls.type() >= ctx.boundTypes.size()) ctx.boundTypes.resize(cls.type() + 1, false);
   ctx.boundTypes[cls.type()] = true;
   lua_settop(L, classTable - 1);

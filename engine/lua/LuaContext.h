@@ -22,6 +22,7 @@ struct LuaContext;
 struct LuaFieldBinding {
   LuaContext* context = nullptr;
   const FieldInfo* field = nullptr;
+  TypeId memberClass = kNoType;  // class whose member table holds it
 };
 
 // What a bound method closure needs on every call, behind its one upvalue.
@@ -30,6 +31,11 @@ struct LuaMethodBinding {
   const MethodInfo* method = nullptr;
   const OverloadInfo* direct = nullptr;  // the single overload when it may skip matching
   TypeId owner = kNoType;                // class an instance overload's self must be
+  // Trusted closures (in a member table): the class whose __index answers
+  // them; kNoType for the closures of class tables, which always check self.
+  TypeId memberClass = kNoType;
+  int arity = 0;    // parameter count of `direct`
+  int results = 0;  // values `direct` writes: 0 for void, else 1
 };
 
 // What outlives a state for the objects that refer into it (function and
@@ -66,8 +72,10 @@ struct LuaContext {
   int mathMeta[kMathKinds];
   int nextFunctionId = 1;
 
-  // Instance metatable per TypeId (LUA_NOREF: not computed yet).
+  // Instance metatable per TypeId (LUA_NOREF: not computed yet) and the
+  // bound class it belongs to (kNoType: the generic one).
   std::vector<int> objectMetaByType;
+  std::vector<TypeId> metaClassByType;
   // Classes whose tables are built (by TypeId).
   std::vector<bool> boundTypes;
   // Per enumeration (by ValueType::cppKey): its value metatable and the

@@ -7,18 +7,8 @@
 #include "engine/reflect/TypeRegistry.h"
 
 namespace engine::LuaObjects {
+
 namespace {
-
-const char kObjectTag = 0;
-
-// Each box carries a seal: its own address mixed with a per-process secret.
-// Recognising one of ours is then a size and a compare, no metatable
-// lookups, on every bound call; a foreign userdata cannot match without
-// knowing the secret.
-struct Box {
-  Object* object;
-  std::uintptr_t seal;
-};
 
 std::uintptr_t MakeSecret() {
   std::random_device device;
@@ -27,19 +17,21 @@ std::uintptr_t MakeSecret() {
   return s | 1;
 }
 
-const std::uintptr_t kSecret = MakeSecret();
+}  // namespace
 
-std::uintptr_t SealOf(const Box* box) { return reinterpret_cast<std::uintptr_t>(box) ^ kSecret; }
+const std::uintptr_t detail::kSecret = MakeSecret();
+const detail::Box* detail::gIndexedBox = nullptr;
 
-Box* BoxAt(lua_State* L, int index) {
-  // Light userdata answer a length of 0, so the seal is read only inside a full userdata.
-  auto* box = static_cast<Box*>(lua_touserdata(L, index));
-  if (box == nullptr || lua_objlen(L, index) != sizeof(Box) || box->seal != SealOf(box)) return nullptr;
-  return box;
-}
+namespace {
+using detail::Box;
+using detail::BoxAt;
+using detail::SealOf;
+
+const char kObjectTag = 0;
 
 int CollectBox(lua_State* L) {
   Box* box = BoxAt(L, 1);
+  if (box == detail::gIndexedBox) detail::gIndexedBox = nullptr;
   if (box != nullptr && box->object != nullptr) {
     Object* object = box->object;
     box->object = nullptr;
@@ -66,21 +58,28 @@ int BoxToString(lua_State* L) {
   return 1;
 }
 
-// The instance metatable for `type`: the one of the nearest registered class.
-int MetaFor(LuaContext& ctx, TypeId type) {
-  if (type < ctx.objectMetaByType.size() && ctx.objectMetaByType[type] != LUA_NOREF)
+// The instance metatable for `type`: the one of the nearest registered
+// class, which `bound` names (kNoType for the generic one).
+int MetaFor(LuaContext& ctx, TypeId type, TypeId& bound) {
+  if (type < ctx.objectMetaByType.size() && ctx.objectMetaByType[type] != LUA_NOREF) {
+    bound = ctx.metaClassByType[type];
     return ctx.objectMetaByType[type];
+  }
   int ref = ctx.genericObjectMeta;
+  bound = kNoType;
   if (ctx.registry != nullptr) {
     for (TypeId t = type; t != kNoType; t = TypeIds::BaseOf(t)) {
       if (t < ctx.boundTypes.size() && ctx.boundTypes[t]) {
         ref = ctx.objectMetaByType[t];
+        bound = t;
         break;
       }
     }
   }
   if (type >= ctx.objectMetaByType.size()) ctx.objectMetaByType.resize(type + 1, LUA_NOREF);
+  if (type >= ctx.metaClassByType.size()) ctx.metaClassByType.resize(type + 1, kNoType);
   ctx.objectMetaByType[type] = ref;
+  ctx.metaClassByType[type] = bound;
   return ref;
 }
 
@@ -109,25 +108,29 @@ void Init(LuaContext& ctx) {
   ctx.genericObjectMeta = ctx.MakeRef();
 }
 
-void Push(LuaContext& ctx, Object* object) {
+void Push(LuaContext& ctx, Object* object, bool callerHolds) {
   lua_State* L = ctx.L;
   if (!IsAlive(object)) {
     lua_pushnil(L);
     return;
   }
   ctx.PushRef(ctx.objectCache);
-  lua_pushlightuserdata(L, object);
-  lua_rawget(L, -2);
-  if (!lua_isnil(L, -1)) {
-    lua_remove(L, -2);
-    return;
+  // A collected userdata leaves the weak cache before its __gc releases the
+  // object, so a held object with a count of one has no entry to find.
+  if (!callerHolds || object->RefCount() > 1) {
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1)) {
+      lua_remove(L, -2);
+      return;
+    }
+    lua_pop(L, 1);
   }
-  lua_pop(L, 1);
   auto* box = static_cast<Box*>(lua_newuserdata(L, sizeof(Box)));
   box->object = object;
   box->seal = SealOf(box);
   object->Retain();
-  ctx.PushRef(MetaFor(ctx, object->GetTypeId()));
+  ctx.PushRef(MetaFor(ctx, object->GetTypeId(), box->boundType));
   lua_setmetatable(L, -2);
   lua_pushlightuserdata(L, object);
   lua_pushvalue(L, -2);

@@ -56,6 +56,11 @@ void LuaResultWriter::WriteObject(Object* object) {
   Stored();
 }
 
+void LuaResultWriter::WriteHeldObject(Object* object) {
+  LuaObjects::Push(ctx_, object, true);
+  Stored();
+}
+
 void LuaResultWriter::WriteEnum(const void* enumKey, std::int32_t value) {
   LuaEnums::PushValue(ctx_, enumKey, value);
   Stored();

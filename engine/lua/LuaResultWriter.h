@@ -22,6 +22,7 @@ class LuaResultWriter final : public ResultWriter {
   void WriteString(std::string_view value) override;
   void WriteBytes(std::span<const std::uint8_t> value) override;
   void WriteObject(Object* object) override;
+  void WriteHeldObject(Object* object) override;
   void WriteEnum(const void* enumKey, std::int32_t value) override;
   void WriteMath(ValueKind kind, const void* value) override;
   void WriteList(const ValueType& elementType, std::size_t count,

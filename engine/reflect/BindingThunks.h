@@ -24,13 +24,19 @@ ArgReader& NoArguments();
 // Reports an argument that did not read as `expected`.
 void ReportBadArgument(ResultWriter& out, int index, const ValueType& expected, const ArgReader& in);
 
-template <class Self>
+// kTrust: the caller proved `self` alive and of class Self (see Call).
+template <class Self, bool kTrust = false>
 Self* CheckSelf(Object* self, ResultWriter& out) {
-  if (self == nullptr || !self->IsAlive() || !TypeIds::IsA(self->GetTypeId(), Self::StaticTypeId())) {
-    ReportBadSelf(out, self, Self::StaticTypeId());
-    return nullptr;
+  if constexpr (kTrust) {
+    (void)out;
+    return static_cast<Self*>(self);
+  } else {
+    if (self == nullptr || !self->IsAlive() || !TypeIds::IsA(self->GetTypeId(), Self::StaticTypeId())) {
+      ReportBadSelf(out, self, Self::StaticTypeId());
+      return nullptr;
+    }
+    return static_cast<Self*>(self);
   }
-  return static_cast<Self*>(self);
 }
 
 template <class Tuple>
@@ -55,11 +61,14 @@ struct ParamTypes<std::tuple<A...>> {
   static std::vector<ValueType> Get() { return {Converter<Bare<A>>::Type()...}; }
 };
 
-template <auto F, class Self, CallMode Mode, class ArgsTuple>
+template <auto F, class Self, CallMode Mode, class ArgsTuple, bool kTrustSelf = false>
 struct Call;
 
-template <auto F, class Self, CallMode Mode, class... A>
-struct Call<F, Self, Mode, std::tuple<A...>> {
+// kTrustSelf: the caller has proved `self` alive and of the class (the Lua
+// binding does, for closures reached through the class's own __index), so
+// the check is not paid a second time.
+template <auto F, class Self, CallMode Mode, bool kTrustSelf, class... A>
+struct Call<F, Self, Mode, std::tuple<A...>, kTrustSelf> {
   using Traits = FunctionTraits<decltype(F)>;
   using R = typename Traits::Result;
 
@@ -88,7 +97,7 @@ struct Call<F, Self, Mode, std::tuple<A...>> {
   static bool RunIndexed(Object* self, ArgReader& in, ResultWriter& out, std::index_sequence<I...>) {
     Self* obj = nullptr;
     if constexpr (Mode != CallMode::Static) {
-      obj = CheckSelf<Self>(self, out);
+      obj = CheckSelf<Self, kTrustSelf>(self, out);
       if (obj == nullptr) return false;
     } else {
       (void)self;
@@ -129,12 +138,18 @@ bool MethodThunk(Object* self, ArgReader& in, ResultWriter& out) {
   return Call<F, Self, Mode, ScriptArgs<decltype(F), Mode>>::Run(self, in, out);
 }
 
+// The same call for a `self` already known to be alive and of class Self.
+template <auto F, class Self, CallMode Mode>
+bool TrustedMethodThunk(Object* self, ArgReader& in, ResultWriter& out) {
+  return Call<F, Self, Mode, ScriptArgs<decltype(F), Mode>, true>::Run(self, in, out);
+}
+
 // Data members: a pointer to member (instance) or a pointer to a variable (static).
-template <auto M, class Self>
+template <auto M, class Self, bool kTrust = false>
 bool DataGetter(Object* self, ResultWriter& out) {
   using T = typename FieldValue<decltype(M)>::Type;
   if constexpr (std::is_member_object_pointer_v<decltype(M)>) {
-    Self* obj = CheckSelf<Self>(self, out);
+    Self* obj = CheckSelf<Self, kTrust>(self, out);
     if (obj == nullptr) return false;
     Converter<T>::Write(out, obj->*M);
   } else {
@@ -144,7 +159,7 @@ bool DataGetter(Object* self, ResultWriter& out) {
   return true;
 }
 
-template <auto M, class Self>
+template <auto M, class Self, bool kTrust = false>
 bool DataSetter(Object* self, ArgReader& in, ResultWriter& out) {
   using T = typename FieldValue<decltype(M)>::Type;
   typename Converter<T>::Storage storage{};
@@ -153,7 +168,7 @@ bool DataSetter(Object* self, ArgReader& in, ResultWriter& out) {
     return false;
   }
   if constexpr (std::is_member_object_pointer_v<decltype(M)>) {
-    Self* obj = CheckSelf<Self>(self, out);
+    Self* obj = CheckSelf<Self, kTrust>(self, out);
     if (obj == nullptr) return false;
     obj->*M = Converter<T>::Pass(storage);
   } else {
@@ -164,9 +179,9 @@ bool DataSetter(Object* self, ArgReader& in, ResultWriter& out) {
 }
 
 // Adapts a getter (no script arguments) to GetterThunk.
-template <auto G, class Self, CallMode Mode>
+template <auto G, class Self, CallMode Mode, bool kTrust = false>
 bool PropertyGetter(Object* self, ResultWriter& out) {
-  return MethodThunk<G, Self, Mode>(self, NoArguments(), out);
+  return Call<G, Self, Mode, ScriptArgs<decltype(G), Mode>, kTrust>::Run(self, NoArguments(), out);
 }
 
 }  // namespace engine::detail

@@ -41,8 +41,12 @@ class ClassBuilder {
   ClassBuilder& Field(std::string name, MemberOptions options = {}) {
     constexpr bool isStatic = !std::is_member_object_pointer_v<decltype(M)>;
     using V = typename FieldValue<decltype(M)>::Type;
-    info_.AddField(std::move(name), Converter<V>::Type(), &detail::DataGetter<M, T>,
-                   &detail::DataSetter<M, T>, isStatic, false, std::move(options));
+    FieldInfo& field = info_.AddField(std::move(name), Converter<V>::Type(), &detail::DataGetter<M, T>,
+                                      &detail::DataSetter<M, T>, isStatic, false, std::move(options));
+    if constexpr (!isStatic) {
+      field.trustedGetter_ = &detail::DataGetter<M, T, true>;
+      field.trustedSetter_ = &detail::DataSetter<M, T, true>;
+    }
     return *this;
   }
 
@@ -54,14 +58,20 @@ class ClassBuilder {
     constexpr detail::CallMode mode = ModeOf<decltype(G), 0>();
     GetterThunk getter = &detail::PropertyGetter<G, T, mode>;
     Thunk setter = nullptr;
+    Thunk trustedSetter = nullptr;
     if constexpr (!std::is_null_pointer_v<decltype(S)>) {
       constexpr detail::CallMode setMode = ModeOf<decltype(S), 1>();
       static_assert((setMode == detail::CallMode::Static) == (mode == detail::CallMode::Static),
                     "getter and setter must both be static or both instance members");
       setter = &detail::MethodThunk<S, T, setMode>;
+      if constexpr (setMode != detail::CallMode::Static) trustedSetter = &detail::TrustedMethodThunk<S, T, setMode>;
     }
-    info_.AddField(std::move(name), Converter<Bare<typename GT::Result>>::Type(), getter, setter,
-                   mode == detail::CallMode::Static, true, std::move(options));
+    FieldInfo& field = info_.AddField(std::move(name), Converter<Bare<typename GT::Result>>::Type(), getter, setter,
+                                      mode == detail::CallMode::Static, true, std::move(options));
+    if constexpr (mode != detail::CallMode::Static) {
+      field.trustedGetter_ = &detail::PropertyGetter<G, T, mode, true>;
+      field.trustedSetter_ = trustedSetter;
+    }
     return *this;
   }
 
@@ -70,9 +80,10 @@ class ClassBuilder {
   ClassBuilder& WriteOnlyProperty(std::string name, MemberOptions options = {}) {
     constexpr detail::CallMode mode = ModeOf<decltype(S), 1>();
     using Args = detail::ScriptArgs<decltype(S), mode>;
-    info_.AddField(std::move(name), Converter<Bare<std::tuple_element_t<0, Args>>>::Type(), nullptr,
-                   &detail::MethodThunk<S, T, mode>, mode == detail::CallMode::Static, true,
-                   std::move(options));
+    FieldInfo& field = info_.AddField(std::move(name), Converter<Bare<std::tuple_element_t<0, Args>>>::Type(),
+                                      nullptr, &detail::MethodThunk<S, T, mode>,
+                                      mode == detail::CallMode::Static, true, std::move(options));
+    if constexpr (mode != detail::CallMode::Static) field.trustedSetter_ = &detail::TrustedMethodThunk<S, T, mode>;
     return *this;
   }
 
@@ -175,6 +186,7 @@ class ClassBuilder {
     using Traits = FunctionTraits<decltype(F)>;
     OverloadInfo o;
     o.invoke = &detail::MethodThunk<F, T, Mode>;
+    if constexpr (Mode != detail::CallMode::Static) o.invokeTrusted = &detail::TrustedMethodThunk<F, T, Mode>;
     std::vector<ValueType> types = detail::ParamTypes<detail::ScriptArgs<decltype(F), Mode>>::Get();
     for (std::size_t i = 0; i < types.size(); ++i) {
       o.params.push_back({types[i], i < options.paramNames.size() ? options.paramNames[i] : std::string()});

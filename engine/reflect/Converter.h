@@ -175,7 +175,7 @@ struct Converter<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
   static ValueType Type() { return ValueType::ObjectOf(T::StaticTypeId()); }
   static bool Read(ArgReader& in, int i, Storage& s) { return in.ReadObject(i, T::StaticTypeId(), s); }
   static Ref<T> Pass(Storage& s) { return Ref<T>(static_cast<T*>(s)); }
-  static void Write(ResultWriter& out, const Ref<T>& v) { out.WriteObject(v.get()); }
+  static void Write(ResultWriter& out, const Ref<T>& v) { out.WriteHeldObject(v.get()); }
 };
 
 // Math value types travel as built-in kinds.

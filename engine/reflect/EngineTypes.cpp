@@ -8,7 +8,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/reflect/Callback.h"
 #include "engine/reflect/MethodCalls.h"
+#include "engine/reflect/ScriptScene.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace engine {
@@ -48,6 +50,7 @@ void RegisterObjects(TypeRegistry& r) {
       .ConstructorFn<[]() { return GameObject::Create(); }>()
       .ConstructorFn<[](std::string name) { return GameObject::Create(std::move(name)); }>()
       .Property<&GameObject::transform>("transform")
+      .Property<&GameObject::scene>("scene")
       .Property<&GameObject::activeSelf>("activeSelf")
       .Property<&GameObject::activeInHierarchy>("activeInHierarchy")
       .Property<&GameObject::layer, &GameObject::setLayer>("layer")
@@ -155,6 +158,74 @@ void RegisterTransform(TypeRegistry& r) {
       .Method<&Transform::InverseTransformVector>("InverseTransformVector");
 }
 
+// The script holders of SceneManager's events: one Lua function each,
+// replaced by assigning, released by assigning nil.
+struct SceneEvents {
+  static inline Callback<void(Scene, LoadSceneMode)> sceneLoaded;
+  static inline Callback<void(Scene)> sceneUnloaded;
+  static inline Callback<void(Scene, Scene)> activeSceneChanged;
+
+  static void Forward() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    SceneManager::sceneLoaded().Add([](Scene s, LoadSceneMode m) { sceneLoaded(s, m); });
+    SceneManager::sceneUnloaded().Add([](Scene s) { sceneUnloaded(s); });
+    SceneManager::activeSceneChanged().Add([](Scene from, Scene to) { activeSceneChanged(from, to); });
+  }
+};
+
+void RegisterScenes(TypeRegistry& r) {
+  r.Class<ScriptScene>(kModule, "Scene")
+      .Property<[](const ScriptScene& s) { return s.scene().name(); }>("name")
+      .Property<[](const ScriptScene& s) { return s.scene().path(); }>("path")
+      .Property<[](const ScriptScene& s) { return s.scene().buildIndex(); }>("buildIndex")
+      .Property<[](const ScriptScene& s) { return s.scene().isLoaded(); }>("isLoaded")
+      .Property<[](const ScriptScene& s) { return s.scene().rootCount(); }>("rootCount")
+      .Property<[](const ScriptScene& s) { return s.scene().handle(); }>("handle")
+      .Method<[](const ScriptScene& s) { return s.scene().IsValid(); }>("IsValid")
+      .Method<[](const ScriptScene& s) { return s.scene().GetRootGameObjects(); }>(
+          "GetRootGameObjects", {.doc = "The scene's root objects in hierarchy order"});
+
+  r.StaticClass<SceneManager>(kModule, "SceneManager")
+      .Static<[](std::string_view name) { SceneManager::LoadScene(name); }>("LoadScene")
+      .Static<[](std::string_view name, LoadSceneMode mode) { SceneManager::LoadScene(name, mode); }>("LoadScene")
+      .Static<[](int index) { SceneManager::LoadScene(index); }>("LoadScene")
+      .Static<[](int index, LoadSceneMode mode) { SceneManager::LoadScene(index, mode); }>("LoadScene")
+      .Static<[](std::string_view name) { return SceneManager::LoadSceneAsync(name); }>("LoadSceneAsync")
+      .Static<[](std::string_view name, LoadSceneMode mode) { return SceneManager::LoadSceneAsync(name, mode); }>(
+          "LoadSceneAsync")
+      .Static<[](int index) { return SceneManager::LoadSceneAsync(SceneManager::GetBuildSceneName(index)); }>(
+          "LoadSceneAsync")
+      .Static<[](int index, LoadSceneMode mode) {
+        return SceneManager::LoadSceneAsync(SceneManager::GetBuildSceneName(index), mode);
+      }>("LoadSceneAsync")
+      .Static<[](std::string_view name) { return SceneManager::UnloadSceneAsync(name); }>("UnloadSceneAsync")
+      .Static<[](Scene scene) { return SceneManager::UnloadSceneAsync(scene); }>("UnloadSceneAsync")
+      .Static<&SceneManager::GetActiveScene>("GetActiveScene")
+      .Static<&SceneManager::SetActiveScene>("SetActiveScene", {.doc = "Only loaded scenes can become active"})
+      .Static<&SceneManager::GetSceneAt>("GetSceneAt")
+      .Static<[](std::string_view name) { return SceneManager::GetSceneByName(name); }>("GetSceneByName")
+      .Static<&SceneManager::GetSceneByBuildIndex>("GetSceneByBuildIndex")
+      .Static<[](std::string_view name) { return SceneManager::CreateScene(name); }>(
+          "CreateScene", {.doc = "A new empty loaded scene; invalid when the name is taken"})
+      .Static<&SceneManager::MoveGameObjectToScene>("MoveGameObjectToScene",
+                                                    {.doc = "Moves a root object and its tree"})
+      .Static<[](Object* o) { SceneManager::DontDestroyOnLoad(o); }>("DontDestroyOnLoad")
+      .Static<[]() { return SceneManager::GetActiveScene().name(); }>(
+          "GetActiveSceneName", {.doc = "Name of the active scene (GetActiveScene().name)"})
+      .Property<&SceneManager::sceneCount>("sceneCount")
+      .Property<&SceneManager::sceneCountInBuildSettings>("sceneCountInBuildSettings")
+      .Field<&SceneEvents::sceneLoaded>("sceneLoaded", {.doc = "fn(scene, mode) after a scene is loaded"})
+      .Field<&SceneEvents::sceneUnloaded>("sceneUnloaded", {.doc = "fn(scene) after a scene is unloaded"})
+      .Field<&SceneEvents::activeSceneChanged>("activeSceneChanged",
+                                               {.doc = "fn(previous, active) when the active scene changes"})
+      .CallbackType<void(Scene, LoadSceneMode)>("SceneLoaded")
+      .CallbackType<void(Scene)>("SceneUnloaded")
+      .CallbackType<void(Scene, Scene)>("ActiveSceneChanged");
+  SceneEvents::Forward();
+}
+
 void RegisterStatics(TypeRegistry& r) {
   r.StaticClass<Time>(kModule, "Time")
       .Property<&Time::deltaTime>("deltaTime")
@@ -195,19 +266,6 @@ void RegisterStatics(TypeRegistry& r) {
       .Static<[](std::string_view m) { Debug::LogError(m); }>("LogError")
       .Static<[](bool c) { Debug::Assert(c); }>("Assert")
       .Static<[](bool c, std::string_view m) { Debug::Assert(c, m); }>("Assert");
-
-  r.StaticClass<SceneManager>(kModule, "SceneManager")
-      .Static<[](std::string_view name) { SceneManager::LoadScene(name); }>("LoadScene")
-      .Static<[](std::string_view name, LoadSceneMode mode) { SceneManager::LoadScene(name, mode); }>("LoadScene")
-      .Static<[](int index) { SceneManager::LoadScene(index); }>("LoadScene")
-      .Static<[](std::string_view name) { return SceneManager::LoadSceneAsync(name); }>("LoadSceneAsync")
-      .Static<[](std::string_view name, LoadSceneMode mode) { return SceneManager::LoadSceneAsync(name, mode); }>(
-          "LoadSceneAsync")
-      .Static<[](std::string_view name) { return SceneManager::UnloadSceneAsync(name); }>("UnloadSceneAsync")
-      .Static<[](Object* o) { SceneManager::DontDestroyOnLoad(o); }>("DontDestroyOnLoad")
-      .Static<[]() { return SceneManager::GetActiveScene().name(); }>(
-          "GetActiveSceneName", {.doc = "Name of the active scene (scenes are not objects here)"})
-      .Property<&SceneManager::sceneCount>("sceneCount");
 }
 
 }  // namespace
@@ -217,6 +275,7 @@ void RegisterCoreTypes(TypeRegistry& registry) {
   RegisterObjects(registry);
   RegisterTransform(registry);
   RegisterStatics(registry);
+  RegisterScenes(registry);
 }
 
 void EnsureEngineTypesRegistered() {

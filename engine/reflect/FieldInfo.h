@@ -35,6 +35,10 @@ class FieldInfo {
   const Value& defaultValue() const noexcept { return defaultValue_; }
   GetterThunk getter() const noexcept { return getter_; }
   Thunk setter() const noexcept { return setter_; }
+  // Instance accessors without the self check, for callers that proved self
+  // alive and of the class (nullptr: use Get / Set).
+  GetterThunk trustedGetter() const noexcept { return trustedGetter_; }
+  Thunk trustedSetter() const noexcept { return trustedSetter_; }
   // "Velmora.Isometric.IsometricMovement.fSpeed"
   std::string FullName() const;
 
@@ -50,12 +54,16 @@ class FieldInfo {
  private:
   friend class ClassInfo;
   friend class TypeRegistry;
+  template <class T>
+  friend class ClassBuilder;
   std::string name_;
   std::string doc_;
   ValueType type_;
   const ClassInfo* owner_ = nullptr;
   GetterThunk getter_ = nullptr;
   Thunk setter_ = nullptr;
+  GetterThunk trustedGetter_ = nullptr;
+  Thunk trustedSetter_ = nullptr;
   bool serialized_ = false;
   bool scriptVisible_ = true;
   bool isStatic_ = false;

@@ -18,6 +18,9 @@ struct ParamInfo {
 // One host overload of a method or constructor.
 struct OverloadInfo {
   Thunk invoke = nullptr;
+  // For instance overloads: `invoke` without the self check, for callers
+  // that proved self alive and of the class (nullptr: use invoke).
+  Thunk invokeTrusted = nullptr;
   std::vector<ParamInfo> params;
   ValueType result;  // Nil for void
   bool isStatic = false;

@@ -35,6 +35,9 @@ class ResultWriter {
   virtual void WriteBytes(std::span<const std::uint8_t> value) = 0;
   // Null and dead objects may be written; the sink decides (Lua pushes nil).
   virtual void WriteObject(Object* object) = 0;
+  // The same for an object the caller holds a reference to while writing
+  // (a Ref result), which lets a sink tell that nothing else may hold it.
+  virtual void WriteHeldObject(Object* object) { WriteObject(object); }
   virtual void WriteEnum(const void* enumKey, std::int32_t value) = 0;
   // `value` points to the engine math type of `kind`.
   virtual void WriteMath(ValueKind kind, const void* value) = 0;

@@ -170,5 +170,16 @@ TEST_F(HostBinding, TheLuaHostIsCallableFromLua) {
   )"));
 }
 
+TEST_F(HostBinding, TheBootSceneAndTheKeptAliveHostAreScriptVisibleScenes) {
+  EXPECT_TRUE(Lua(R"(
+    local SM = Engine.SceneManager
+    local active = SM.GetActiveScene()
+    assert(active.name == "update" and active.isLoaded and active == SM.GetSceneByName("update"))
+    local kept = host.gameObject.scene
+    assert(kept.name == "DontDestroyOnLoad" and kept ~= active, "the game manager survives scene loads")
+    assert(active.rootCount == #active:GetRootGameObjects())
+  )"));
+}
+
 }  // namespace
 }  // namespace Corvane::test

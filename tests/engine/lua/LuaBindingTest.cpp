@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/reflect/Value.h"
+#include "tests/engine/core/AllocationCounter.h"
 #include "tests/engine/lua/LuaTestTypes.h"
 
 namespace engine::luatest {
@@ -100,12 +101,33 @@ const BindingCase kCases[] = {
       assert(errorOf(function() return Add(g, "1") end) == "invalid arguments to method: Test.Kit.Gadget.Add")
       assert(errorOf(function() return Add(g) end) == "invalid arguments to method: Test.Kit.Gadget.Add")
     )"},
+    {"MembersReachedOutsideTheirClassStillCheckSelf", R"(
+      local other = Engine.GameObject.New("other")
+      local Add = g.Add
+      assert(Add(g, 1) == 2 and g.BaseMethod(g) == 11)
+      assert(errorOf(function() return Add(other, 1) end) == "expected Gadget object, got GameObject")
+      assert(errorOf(function() return Add(io.stdout, 1) end) == "expected Gadget object, got nil")
+      -- metamethods called by hand on an object of another class vouch for nothing
+      local meta = getmetatable(g)
+      local forged = meta.__index(other, "Add")
+      assert(errorOf(function() return forged(other, 1) end) == "expected Gadget object, got GameObject")
+      assert(errorOf(function() return meta.__index(other, "speed") end) == "expected Gadget object, got GameObject")
+      assert(errorOf(function() meta.__newindex(other, "speed", 2) end) ==
+             "Test.Kit.Gadget.speed: expected Gadget object, got GameObject")
+      -- self destroyed while the arguments are evaluated
+      local h = Test.Kit.Gadget.New("h")
+      local function kill() Engine.Object.DestroyImmediate(h) return 1 end
+      assert(errorOf(function() return h:Add(kill()) end) == "expected Gadget object, got a destroyed object")
+      assert(errorOf(function() return g:Add(1, 2) end) == "invalid arguments to method: Test.Kit.Gadget.Add")
+    )"},
     {"HostErrorsBecomeLuaErrorsWithTheHostMessage", R"(
       assert(errorOf(function() g:Fail() end) == "gadget jammed")
     )"},
     {"SameHostObjectIsTheSameUserdata", R"(
       local a = Test.Kit.Gadget.Make()
       assert(a:Describe(a) == "gadget")
+      assert(Test.Kit.Gadget.Hold(a) == a and Test.Kit.Gadget.Hold(g) == g,
+             "a Ref result of an object Lua holds is the userdata Lua has")
       g.label = "x"
       assert(tostring(g):find("Gadget", 1, true), tostring(g))
       assert(not IsNull(g) and IsNull(nil) and not IsNull(0))
@@ -204,6 +226,34 @@ TEST(LuaObjects, LuaKeepsHostObjectsAliveUntilCollected) {
   ASSERT_TRUE(RunLua(*state, "kept = nil"));
   state->FullGC();
   EXPECT_EQ(gadget->RefCount(), before);
+}
+
+TEST(LuaObjects, BoundCallsAndMemberAccessAllocateNothing) {
+  auto state = MakeState();
+  Ref<Gadget> gadget = MakeRef<Gadget>();
+  state->Push(Value(gadget.get()));
+  lua_setglobal(state->L(), "g");
+  ASSERT_TRUE(RunLua(*state, R"(
+    function Calls(n)
+      local Mode, Gadget, Widget = Test.Kit.Mode, Test.Kit.Gadget, Test.Kit.Widget
+      for i = 1, n do
+        g:Add(i); g.speed = i; local s = g.speed; g.mode = Mode.Run; local m = g.mode
+        g:BaseMethod(); local b = g.baseValue; local w = g:Who(); Widget.Who(g)
+        Gadget.Multiply(i, 2); g:Describe(2.5); g:Describe(g)
+      end
+    end
+  )"));
+  const LuaFunctionRef calls = state->GetFunction("Calls");
+  const Value n[] = {Value(200)};
+  ASSERT_TRUE(calls.PCall(n));  // the first calls fill the per-type caches
+  long allocations = 0;
+  {
+    test::AllocationCounter counter;
+    const bool ok = calls.PCall(n);
+    allocations = counter.allocations();
+    ASSERT_TRUE(ok);
+  }
+  EXPECT_EQ(allocations, 0);
 }
 
 TEST(LuaCallbacks, LuaFunctionsAreWrappedCalledInOrderAndReleased) {

@@ -38,6 +38,7 @@ void RegisterTestTypes() {
         .Method<[](Gadget&, const Vector3&) { return std::string("vector3"); }>("Describe")
         .Method<&Gadget::Add>("Add")
         .Static<[]() { return MakeRef<Gadget>("made"); }>("Make")
+        .Static<[](Gadget* g) { return Ref<Gadget>(g); }>("Hold")
         .Static<[](int a, int b) { return a * b; }>("Multiply")
         .Static<[](float x, float y, float z) { return Quaternion::Euler(x, y, z); }>("Euler")
         .CallbackType<void(int, std::string_view)>("EventHandler");
