@@ -1,0 +1,118 @@
+#include "engine/content/CatalogUpdateOperation.h"
+
+#include "engine/content/CatalogReader.h"
+#include "engine/content/ContentCatalog.h"
+#include "engine/content/Hash128.h"
+#include "engine/web/DownloadHandlerBuffer.h"
+
+namespace engine {
+
+namespace {
+
+std::string Trim(std::string text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::string TransferError(const WebRequest& request) {
+  return request.url() + ": " + (request.error().empty() ? WebRequestResultName(request.result()) : request.error());
+}
+
+Ref<WebRequest> Send(const std::string& url, int timeout) {
+  Ref<WebRequest> request = WebRequest::Get(url);
+  request->setTimeout(timeout);
+  request->SendWebRequest();
+  return request;
+}
+
+}  // namespace
+
+CatalogUpdateOperation::CatalogUpdateOperation() : ContentOperation("CheckForCatalogUpdates") {
+  ContentSystem& content = ContentSystem::instance();
+  for (const ContentSystem::CatalogRecord& record : content.catalogs()) {
+    if (record.remoteHash.empty()) continue;
+    Check check;
+    check.record = record;
+    check.hashRequest = Send(record.remoteHash, content.webRequestTimeout());
+    checks_.push_back(std::move(check));
+  }
+}
+
+void CatalogUpdateOperation::AbortAll() {
+  for (Check& check : checks_) {
+    if (check.hashRequest && !check.hashRequest->isDone()) check.hashRequest->Abort();
+    if (check.catalogRequest && !check.catalogRequest->isDone()) check.catalogRequest->Abort();
+  }
+}
+
+// False (after failing the operation) when this catalog's check failed.
+bool CatalogUpdateOperation::Advance(Check& check) {
+  ContentSystem& content = ContentSystem::instance();
+  if (check.done) return true;
+  if (!check.catalogRequest) {
+    if (!check.hashRequest->isDone()) return true;
+    if (check.hashRequest->result() != WebRequestResult::Success) {
+      Fail("catalog hash " + TransferError(*check.hashRequest));
+      return false;
+    }
+    check.remoteHash = Trim(check.hashRequest->downloadHandler()->text());
+    if (!Hash128::Parse(check.remoteHash).isValid()) {
+      Fail("catalog hash " + check.record.remoteHash + ": not a hash");
+      return false;
+    }
+    check.remoteHash = Hash128::Parse(check.remoteHash).ToString();
+    const auto stored = content.catalogCache().StoredHash(check.record.stem);
+    if (stored && Hash128::Parse(*stored) == Hash128::Parse(check.remoteHash)) {
+      check.done = true;
+      return true;
+    }
+    check.catalogRequest = Send(check.record.remoteCatalog, content.webRequestTimeout());
+    return true;
+  }
+  if (!check.catalogRequest->isDone()) return true;
+  if (check.catalogRequest->result() != WebRequestResult::Success) {
+    Fail("catalog " + TransferError(*check.catalogRequest));
+    return false;
+  }
+  auto* buffer = static_cast<DownloadHandlerBuffer*>(check.catalogRequest->downloadHandler());
+  std::string text;
+  std::string error;
+  if (!CatalogReader::ReadBytes(buffer->TakeData(), check.record.remoteCatalog, text, error)) {
+    Fail(error);
+    return false;
+  }
+  if (Hash128::Compute(text) != Hash128::Parse(check.remoteHash)) {
+    Fail("catalog " + check.record.remoteCatalog + " does not match its hash " + check.remoteHash);
+    return false;
+  }
+  ContentCatalog catalog;
+  if (!ContentCatalog::Parse(text, catalog, error)) {
+    Fail(check.record.remoteCatalog + ": " + error);
+    return false;
+  }
+  if (!content.catalogCache().Store(check.record.stem, text, check.remoteHash)) {
+    Fail("cannot store catalog copy " + check.record.stem);
+    return false;
+  }
+  content.InstallLocator(catalog.BuildLocator([&](std::string_view raw) { return content.ExpandVariables(raw); }));
+  ids.push_back(check.record.locatorId);
+  check.done = true;
+  return true;
+}
+
+void CatalogUpdateOperation::Step() {
+  if (isDone()) return;
+  bool allDone = true;
+  for (Check& check : checks_) {
+    if (!Advance(check)) {
+      AbortAll();
+      return;
+    }
+    allDone = allDone && check.done;
+  }
+  if (allDone) Succeed();
+}
+
+}  // namespace engine

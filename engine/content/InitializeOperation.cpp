@@ -1,0 +1,91 @@
+#include "engine/content/InitializeOperation.h"
+
+#include "engine/content/CatalogReader.h"
+#include "engine/content/ContentCatalog.h"
+#include "engine/content/ContentSystem.h"
+#include "engine/content/RuntimeSettings.h"
+#include "engine/core/Debug.h"
+#include "engine/io/File.h"
+#include "engine/io/Path.h"
+
+namespace engine {
+
+namespace {
+
+std::string StemOf(const std::string& id) {
+  std::string name = id.substr(id.find_last_of("/\\") + 1);
+  if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+bool IsRelative(const std::string& id) { return id.find("://") == std::string::npos && !Path::IsAbsolute(id); }
+
+}  // namespace
+
+void InitializeOperation::Step() {
+  if (isDone()) return;
+  ContentSystem& content = ContentSystem::instance();
+  const std::string settingsId =
+      content.ExpandVariables(settingsId_.empty() ? "{StreamingAssets}/aa/settings.json" : settingsId_);
+  const ResourceLocation settingsLocation(settingsId, ContentSystem::kRuntimeDataKey, "Settings");
+  const std::string settingsPath = content.TransformInternalId(settingsLocation);
+
+  const auto file = BundleProvider::LocalPath(settingsPath);
+  std::string error;
+  std::vector<std::uint8_t> bytes;
+  if (!file || !File::Exists(*file) || !File::TryReadAllBytes(*file, bytes)) {
+    Fail("cannot read runtime settings " + settingsPath);
+    return;
+  }
+  const std::string text(bytes.begin(), bytes.end());
+  RuntimeSettings settings;
+  if (!RuntimeSettings::Parse(text, settings, error)) {
+    Fail(settingsPath + ": " + error);
+    return;
+  }
+
+  const std::string settingsFolder = Path::GetDirectoryName(file->string());
+  const CatalogCache cache = content.catalogCache();
+  std::vector<std::unique_ptr<ResourceLocator>> locators;
+  std::vector<ContentSystem::CatalogRecord> records;
+  for (const RuntimeSettings::Catalog& entry : settings.catalogs) {
+    std::string id = content.ExpandVariables(entry.internalId);
+    if (IsRelative(id)) id = Path::Combine(settingsFolder, id);
+    const ResourceLocation location(id, entry.primaryKey, "Catalog");
+    const std::string resolved = content.TransformInternalId(location);
+    const std::string stem = StemOf(resolved);
+
+    ContentCatalog catalog;
+    bool loaded = false;
+    if (const auto cached = cache.Load(stem)) {
+      if (ContentCatalog::Parse(*cached, catalog, error)) {
+        loaded = true;
+      } else {
+        // A copy that checks out against its hash but does not parse was
+        // written by a broken build; drop it and use the shipped catalog.
+        Debug::LogWarning("cached catalog " + stem + " dropped: " + error);
+        cache.Remove(stem);
+      }
+    }
+    if (!loaded) {
+      const auto catalogFile = BundleProvider::LocalPath(resolved);
+      std::string catalogText;
+      if (!catalogFile || !CatalogReader::ReadFile(*catalogFile, catalogText, error)) {
+        Fail("cannot read catalog " + resolved + ": " + error);
+        return;
+      }
+      if (!ContentCatalog::Parse(catalogText, catalog, error)) {
+        Fail(resolved + ": " + error);
+        return;
+      }
+    }
+    locators.push_back(catalog.BuildLocator([&](std::string_view raw) { return content.ExpandVariables(raw); }));
+    records.push_back({catalog.locatorId, entry.primaryKey, stem, content.ExpandVariables(entry.remoteHash),
+                       content.ExpandVariables(entry.remoteCatalog)});
+  }
+  content.InstallCatalogs(std::move(locators), std::move(records), settings.maxConcurrentWebRequests,
+                          settings.webRequestTimeout);
+  Succeed();
+}
+
+}  // namespace engine

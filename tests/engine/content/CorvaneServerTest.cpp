@@ -1,0 +1,176 @@
+#include "tests/engine/content/ContentFixture.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestCertificates.h"
+
+#include "engine/content/Hash128.h"
+#include "engine/content/RuntimeSettings.h"
+#include "engine/render/Sprite.h"
+#include "engine/web/CertificateHandler.h"
+#include "engine/web/StreamHasher.h"
+#include "engine/web/WebSystem.h"
+
+namespace contenttest {
+namespace {
+
+using engine::AsyncOperationHandle;
+using engine::AsyncOperationStatus;
+using engine::ContentSystem;
+
+// The flow against the real corvane-server on loopback.
+class CorvaneServerTest : public ContentFixture {
+ protected:
+  void Start(corvane::test::ServerOptions options) {
+    options.contentDir = out_.string();
+    server_ = std::make_unique<corvane::test::ServerProcess>(options);
+    ASSERT_TRUE(server_->running()) << server_->Output();
+    std::string base = server_->BaseUrl();
+    base.pop_back();
+    ContentSystem::instance().SetVariable("RemoteLoadPath", base);
+  }
+  void Faults(const std::vector<std::string>& args) {
+    std::string error;
+    ASSERT_TRUE(server_->Configure(args, &error)) << error;
+  }
+  AsyncOperationStatus Check() {
+    AsyncOperationHandle check = ContentSystem::instance().CheckForCatalogUpdates();
+    check.WaitForCompletion();
+    const AsyncOperationStatus status = check.Status();
+    check.Release();
+    return status;
+  }
+  // One download of the label's locations: its status after exactly one completion.
+  AsyncOperationStatus Download(const std::string& label) {
+    std::vector<engine::ResourceLocationPtr> locations;
+    ContentSystem::instance().Locate(label, engine::kNoType, locations);
+    AsyncOperationHandle download = ContentSystem::instance().DownloadDependenciesAsync(locations);
+    int completions = 0;
+    download.Completed([&](AsyncOperationHandle) { ++completions; });
+    download.WaitForCompletion();
+    engine::Runtime::RunFrames(2);
+    EXPECT_EQ(completions, 1);
+    const AsyncOperationStatus status = download.Status();
+    download.Release();
+    return status;
+  }
+  engine::Hash128 HashOf(const std::string& group) {
+    const std::string stem = GroupBundle(group).stem().string();
+    return engine::Hash128::Parse(stem.substr(stem.find('_') + 1));
+  }
+  bool Cached(const std::string& group) { return ContentSystem::instance().bundleCache().IsCached(group, HashOf(group)); }
+
+  std::unique_ptr<corvane::test::ServerProcess> server_;
+};
+
+TEST_F(CorvaneServerTest, DropMidBundleFailsOnceThenTheNextAttemptCompletes) {
+  Build(true);
+  Start({});
+  ASSERT_TRUE(Initialise());
+  ASSERT_EQ(Check(), AsyncOperationStatus::Succeeded);
+  Faults({"--drop-after", "40", "--fault-path", "*art_*"});
+  EXPECT_EQ(Download("art"), AsyncOperationStatus::Failed);
+  EXPECT_TRUE(ContentSystem::instance().bundleCache().GetCachedVersions("art").empty());
+  Faults({"--clear-faults"});
+  EXPECT_EQ(Download("art"), AsyncOperationStatus::Succeeded);
+  EXPECT_TRUE(Cached("art"));
+  AsyncOperationHandle hero = ContentSystem::instance().LoadAssetAsync<engine::Sprite>("hero");
+  ASSERT_TRUE(hero.WaitForCompletion());
+  EXPECT_EQ(hero.Status(), AsyncOperationStatus::Succeeded) << hero.OperationException();
+  hero.Release();
+}
+
+TEST_F(CorvaneServerTest, CutThenChangedOnTheServerNeverMixesTwoVersions) {
+  Build(true);
+  Start({});
+  ASSERT_TRUE(Initialise());
+  ASSERT_EQ(Check(), AsyncOperationStatus::Succeeded);
+  const fs::path bundle = ArtBundle();
+  const std::string good = engine::File::ReadAllText(bundle);
+  Faults({"--drop-after", "200", "--fault-path", "*art_*"});
+  EXPECT_EQ(Download("art"), AsyncOperationStatus::Failed);
+  // The file changes under the same name: the partial copy must not be continued with it.
+  std::string changed = good;
+  changed[changed.size() - 10] ^= 0x33;
+  WriteText(bundle, changed);
+  Faults({"--clear-faults"});
+  EXPECT_EQ(Download("art"), AsyncOperationStatus::Failed);  // whole new body, wrong hash
+  EXPECT_TRUE(ContentSystem::instance().bundleCache().GetCachedVersions("art").empty());
+  WriteText(bundle, good);
+  EXPECT_EQ(Download("art"), AsyncOperationStatus::Succeeded);
+  const auto data = *ContentSystem::instance().bundleCache().PathFor("art", HashOf("art"));
+  EXPECT_EQ(engine::File::ReadAllText(data), good);
+}
+
+TEST_F(CorvaneServerTest, LastBundleFailingKeepsTheOthersAndARetryFetchesOnlyIt) {
+  Build(true);
+  Start({});
+  ASSERT_TRUE(Initialise());
+  ASSERT_EQ(Check(), AsyncOperationStatus::Succeeded);
+  Faults({"--error-status", "500", "--fault-path", "*extra_*"});
+  EXPECT_EQ(Download("default"), AsyncOperationStatus::Failed);
+  EXPECT_TRUE(Cached("art"));
+  EXPECT_FALSE(Cached("extra"));
+  EXPECT_TRUE(ContentSystem::instance().bundleCache().GetCachedVersions("extra").empty());  // no error body stored
+  Faults({"--clear-faults"});
+  AsyncOperationHandle size = ContentSystem::instance().GetDownloadSizeAsync("default");
+  size.WaitForCompletion();
+  EXPECT_EQ(size.Size(), static_cast<std::int64_t>(fs::file_size(GroupBundle("extra"))));
+  size.Release();
+  EXPECT_EQ(Download("default"), AsyncOperationStatus::Succeeded);
+  EXPECT_TRUE(Cached("extra"));
+}
+
+TEST_F(CorvaneServerTest, StalledTransferEndsAtTheTimeoutWithNothingCached) {
+  Build(true);
+  // A per-transfer limit in the settings turns a stall into one failure.
+  engine::RuntimeSettings settings;
+  std::string error;
+  ASSERT_TRUE(engine::RuntimeSettings::Parse(engine::File::ReadAllText(SettingsPath()), settings, error)) << error;
+  settings.webRequestTimeout = 2;
+  engine::File::WriteAllText(SettingsPath(), settings.ToJson());
+  Start({});
+  ASSERT_TRUE(Initialise());
+  ASSERT_EQ(Check(), AsyncOperationStatus::Succeeded);
+  Faults({"--stall-after", "40", "--stall-seconds", "30", "--fault-path", "*art_*"});
+  EXPECT_EQ(Download("art"), AsyncOperationStatus::Failed);
+  EXPECT_FALSE(Cached("art"));
+  Faults({"--clear-faults"});
+  EXPECT_EQ(Download("art"), AsyncOperationStatus::Succeeded);
+  EXPECT_TRUE(Cached("art"));
+}
+
+TEST_F(CorvaneServerTest, StagingLeftByAKilledProcessIsNeverUsedAsTheBundle) {
+  Build(true);
+  Start({});
+  ASSERT_TRUE(Initialise());
+  ASSERT_EQ(Check(), AsyncOperationStatus::Succeeded);
+  // What a process killed before the rename leaves: a staging file (here a
+  // damaged one) and no "__data".
+  const auto data = *ContentSystem::instance().bundleCache().PathFor("art", HashOf("art"));
+  WriteText(engine::StagedDownload::PartPath(data), std::string(100, 'x'));
+  EXPECT_FALSE(Cached("art"));
+  AsyncOperationHandle size = ContentSystem::instance().GetDownloadSizeAsync("art");
+  size.WaitForCompletion();
+  EXPECT_EQ(size.Size(), static_cast<std::int64_t>(fs::file_size(ArtBundle())));
+  size.Release();
+  EXPECT_EQ(Download("art"), AsyncOperationStatus::Succeeded);
+  EXPECT_EQ(engine::StreamHasher::HashFile(engine::HashAlgorithm::SHA256, data)->substr(0, 32), HashOf("art").ToString());
+  EXPECT_FALSE(fs::exists(engine::StagedDownload::PartPath(data)));
+}
+
+TEST_F(CorvaneServerTest, SelfSignedServerIsRefusedUntilItsCertificateIsTrusted) {
+  Build(true);
+  fs::create_directories(root_ / "tls");
+  const auto certificates = corvane::test::TestCertificates::CreateSelfSigned((root_ / "tls").string());
+  ASSERT_FALSE(certificates.certFile.empty());
+  Start({.certFile = certificates.certFile, .keyFile = certificates.keyFile});
+  ASSERT_TRUE(Initialise());
+  EXPECT_EQ(Check(), AsyncOperationStatus::Failed);
+  EXPECT_FALSE(engine::File::Exists(ContentSystem::instance().catalogCache().HashPath(hash_)));
+  ASSERT_TRUE(engine::CertificateHandler::AddGlobalTrustedCertificateFile(certificates.caFile));
+  EXPECT_EQ(Check(), AsyncOperationStatus::Succeeded);
+  EXPECT_EQ(Download("art"), AsyncOperationStatus::Succeeded);
+  engine::CertificateHandler::ClearGlobalTrustedCertificates();
+}
+
+}  // namespace
+}  // namespace contenttest
