@@ -44,8 +44,10 @@ sanitize: deps
 	@ninja -C $(ASAN_BUILD) -j$(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
+# The demo boots into Lua, then shows its autotiled, depth-sorted map.
 run: build
 	@$(BUILD)/tools/corvane/corvane run examples/demo --frames 90
+	@$(BUILD)/tools/corvane/corvane run examples/demo --scene map
 
 bench: build
 	@bash scripts/run-benches.sh $(BUILD)

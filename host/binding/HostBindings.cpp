@@ -15,6 +15,12 @@
 #include "host/binding/LuaHelper.h"
 #include "host/binding/Util.h"
 #include "host/boot/Base.h"
+#include "host/isometric/colliders/ColliderTypes.h"
+#include "host/isometric/map/MapTypes.h"
+#include "host/isometric/sorting/SortingTypes.h"
+#include "host/isometric/tiles/TileSetTypes.h"
+#include "host/isometric/tiles/TileTypes.h"
+#include "host/scene_utils/SceneUtilTypes.h"
 #include "host/boot/GameManager.h"
 #include "host/boot/KaBuild.h"
 #include "host/boot/KaConfig.h"
@@ -213,6 +219,17 @@ void RegisterLuaManager(engine::TypeRegistry& r) {
       .Method<&LuaManager::getTestLua>("getTestLua");
 }
 
+// The isometric world and its scene utilities: maps are scenes, so every
+// component of a map must be nameable in a scene document.
+void RegisterWorldKit(engine::TypeRegistry& registry) {
+  Velmora::Isometric::RegisterMapTypes(registry);
+  Velmora::Isometric::RegisterColliderTypes(registry);
+  Velmora::Isometric::RegisterSortingTypes(registry);
+  Velmora::Isometric::RegisterTileSetTypes(registry);
+  Velmora::Isometric::RegisterTileTypes(registry);
+  Velmora::Util::RegisterSceneUtilTypes(registry);
+}
+
 }  // namespace
 
 void RegisterHostTypes(engine::TypeRegistry& registry) {
@@ -232,6 +249,7 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
   RegisterUtil(registry);
   RegisterLuaHelper(registry);
   RegisterLuaManager(registry);
+  RegisterWorldKit(registry);
   for (const std::string& problem : registry.Seal()) engine::Debug::LogError(problem);
 }
 

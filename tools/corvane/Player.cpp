@@ -21,6 +21,7 @@
 #include "host/binding/HostBindings.h"
 #include "host/boot/AppFacade.h"
 #include "host/boot/DeviceFacts.h"
+#include "host/isometric/tiles/TileSetLibrary.h"
 #include "tools/corvane/demo/DemoTypes.h"
 
 namespace corvane {
@@ -114,7 +115,8 @@ bool Player::OpenScenes() {
   Corvane::RegisterHostTypes(registry);
   for (const std::string& problem : registry.Seal()) engine::Debug::LogError(problem);
 
-  scenes_ = std::make_unique<engine::JsonSceneSource>(package_.scenesPath(), registry);
+  assets_ = std::make_unique<Velmora::Isometric::TileSetLibrary>(package_.root(), registry);
+  scenes_ = std::make_unique<engine::JsonSceneSource>(package_.scenesPath(), registry, assets_.get());
   engine::SceneManager::AddSceneSource(scenes_.get());
   engine::SceneManager::SetBuildList(package_.scenes());
   const std::string& first = options_.scene.empty() ? package_.scenes().front() : options_.scene;

@@ -7,6 +7,7 @@
 #include "tools/corvane/DeviceProfile.h"
 
 namespace engine {
+class AssetResolver;
 class ISceneSource;
 }
 
@@ -45,6 +46,9 @@ class Player {
   PlayerOptions options_;
   AppPackage package_;
   DeviceProfile profile_;
+  // Sprites, textures and tile sets that scenes name by address, read from
+  // the package folder.
+  std::unique_ptr<engine::AssetResolver> assets_;
   std::unique_ptr<engine::ISceneSource> scenes_;
 };
 

@@ -234,7 +234,7 @@ void PrintSummary(const bench::RunRecorder& r) {
   std::printf("\n%-44s %14s %10s %10s\n", "case", "per second", "ratio", "target");
   if (pass > 0) {
     std::printf("%-44s %14.0f %10s %10s\n", "autotile pass, tiles", kTiles / (pass * 1e-9), "", ">= 150000");
-    std::printf("%-44s %14.0f %9.2fx %10s\n", "  raw Bullet sweeps alone, tiles (pass/raw)", kTiles / (raw * 1e-9),
+    std::printf("%-44s %14.0f %9.2fx %10s\n", "  raw Bullet sweeps alone, tiles (pass speed-up)", kTiles / (raw * 1e-9),
                 raw / pass, "");
     std::printf("%-44s %14s %9.0f%% %10s\n", "  share in the engine's physics queries", "", 100.0 * queries / pass, "");
   }

@@ -23,8 +23,10 @@ TileSetLibrary::~TileSetLibrary() = default;
 
 engine::Ref<TileSetSprites> TileSetLibrary::Load(std::string_view address, std::string* error) {
   std::string why;
+  ++loading_;
   engine::Ref<engine::Object> found = Resolve(address, TileSetSprites::StaticTypeId(), why);
   const bool ok = found != nullptr && FillPending(why);
+  --loading_;
   if (!ok) ForgetThisLoad();
   setsThisLoad_.clear();
   familiesThisLoad_.clear();
@@ -41,6 +43,9 @@ engine::Ref<engine::Object> TileSetLibrary::Resolve(std::string_view address, en
   const std::string key = engine::Path::Normalize(address);
   if (engine::TypeIds::IsA(expected, TileSetSprites::StaticTypeId())) {
     if (auto it = sets_.find(key); it != sets_.end()) return engine::Ref<engine::Object>(it->second);
+    // Asked by a scene or another loader rather than by one of our own
+    // documents: load the set and everything it reaches now.
+    if (loading_ == 0) return engine::Ref<engine::Object>(Load(address, &error));
     // Hand out a shell now; its document is read once the current one is done.
     engine::Ref<TileSetSprites> shell = engine::MakeRef<TileSetSprites>();
     shell->setName(engine::Path::GetFileNameWithoutExtension(key));

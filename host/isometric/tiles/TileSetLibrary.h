@@ -24,6 +24,9 @@ namespace Velmora::Isometric {
 // as an empty shell at once and filled when its own document has loaded, so
 // every reference to an address is the same object.
 //
+// It also serves as the asset resolver of map scenes: a set a scene names is
+// loaded on the spot with everything it reaches.
+//
 // Addresses are paths inside the folder: tile sets and standalone families
 // are data asset documents, prepared tiles ("DirectionalTiles") template
 // documents whose root carries the tile; sprites go to the package sprite
@@ -54,6 +57,7 @@ class TileSetLibrary : public engine::AssetResolver {
   std::unordered_map<std::string, engine::Ref<TileSetSprites>> sets_;
   std::unordered_map<std::string, engine::Ref<SubTileSet>> families_;
   std::unordered_map<std::string, engine::Ref<engine::GameObject>> templates_;
+  int loading_ = 0;                          // > 0 while Load runs
   std::deque<std::string> pending_;          // shells handed out, documents not yet read
   // Entries made by the current Load, forgotten again when it fails.
   std::vector<std::string> setsThisLoad_;

@@ -69,6 +69,31 @@ TEST_F(CorvaneRun, FramesOptionStopsEarly) {
   EXPECT_EQ(run.output.find("demo: tick"), std::string::npos) << "--quiet keeps the log off the console";
 }
 
+// The demo's map scene: a 6 x 6 grass map with a 2 x 2 pond, autotiled on
+// load and depth-sorted; its reporter prints every sprite and quits.
+TEST_F(CorvaneRun, DemoMapIsAutotiledAndSorted) {
+  const RunResult run =
+      RunCorvane("run " + Demo() + " --scene map --fixed-dt 0.1 --data-dir " + dataDir_.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* line : {
+           "demo: 109 sprites in \"Map\" after 3 frames",
+           // The pond itself and the pieces along its four sides.
+           "Map/Bulk/Tile 2,2/Top shows water at order 0",
+           "Map/Bulk/Tile 1,2/Top shows shore_rd at order -100",
+           "Map/Bulk/Tile 2,4/Top shows shore_ld at order -200",
+           "Map/Bulk/Tile 4,3/Top shows shore_lt at order 100",
+           "Map/Bulk/Tile 3,1/Top shows shore_rt at order 200",
+           // A diagonal neighbour with both sides of its own set stays plain.
+           "Map/Bulk/Tile 1,1/Top shows grass at order 0",
+           // Faces follow their tile's order; the prop sorts from its own box.
+           "Map/Bulk/Tile 0,5/Right shows side_right at order -498",
+           "Map/Bulk/Tile 0,5/Tree/Crown shows tree at order -425",
+       }) {
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  }
+  EXPECT_NE(run.output.find("active scene \"map\""), std::string::npos) << run.output;
+}
+
 TEST_F(CorvaneRun, BadInvocationsFailWithAReason) {
   const struct {
     std::string args;
@@ -77,6 +102,7 @@ TEST_F(CorvaneRun, BadInvocationsFailWithAReason) {
       {"run /nonexistent/package", "not a folder"},
       {"run " + Demo() + " --platform symbian", "--platform"},
       {"run", "package is required"},
+      {"run " + Demo() + " --scene nowhere", "the scene \"nowhere\" could not be loaded"},
   };
   for (const auto& c : cases) {
     const RunResult run = RunCorvane(c.args);
@@ -88,7 +114,7 @@ TEST_F(CorvaneRun, BadInvocationsFailWithAReason) {
 TEST_F(CorvaneRun, HelpDocumentsEveryOption) {
   const RunResult run = RunCorvane("run --help");
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--frames", "--data-dir", "--platform", "--device", "--fixed-dt", "--quiet"}) {
+  for (const char* option : {"--scene", "--frames", "--data-dir", "--platform", "--device", "--fixed-dt", "--quiet"}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
 }

@@ -171,5 +171,31 @@ TEST_F(TileSetLoadingTest, ExtraSlotsAreDroppedWithAWarning) {
   EXPECT_TRUE(capture.Contains("SubTileSet \"ten\": FieldTypes has 10 entries, only the first 9 slots are used", engine::LogType::Warning));
 }
 
+// A map scene names its tiles' sets by address; with the library as the
+// scene's resolver the sets arrive whole, cycles closed, shared with later loads.
+TEST_F(TileSetLoadingTest, AsASceneResolverItLoadsTheSetsTheTilesName) {
+  const std::string scene = R"({"name": "m", "objects": [
+    {"name": "A", "components": [{"type": "IsoTile", "fields": {"_tileSetSprites": {"asset": "water.json"}}}]},
+    {"name": "B", "components": [{"type": "IsoTile", "fields": {"_tileSetSprites": {"asset": "grass.json"}}}]}]})";
+  engine::DocumentLoader loader(engine::TypeRegistry::Global(), &library);
+  std::string error;
+  ASSERT_TRUE(loader.LoadScene("m", scene, engine::SceneManager::GetActiveScene(), &error)) << error;
+  TileSetSprites* water = test::MapBuilder::TileNamed("A")->tileSetSprites();
+  TileSetSprites* grass = test::MapBuilder::TileNamed("B")->tileSetSprites();
+  ASSERT_NE(water, nullptr);
+  ASSERT_NE(grass, nullptr);
+  EXPECT_EQ(water->subTiles.at(0)->outField, grass);
+  EXPECT_EQ(grass->subTiles.at(0)->outField, water);
+  EXPECT_EQ(library.Load("grass.json", &error).get(), grass);
+
+  // A set that cannot load fails the scene and names the cause.
+  const std::string broken = R"({"name": "n", "objects": [
+    {"name": "C", "components": [{"type": "IsoTile", "fields": {"_tileSetSprites": {"asset": "nothing.json"}}}]}]})";
+  EXPECT_FALSE(loader.LoadScene("n", broken, engine::SceneManager::GetActiveScene(), &error));
+  EXPECT_NE(error.find("nothing.json"), std::string::npos) << error;
+  for (engine::GameObject* root : engine::SceneManager::GetActiveScene().GetRootGameObjects())
+    engine::Object::DestroyImmediate(root);
+}
+
 }  // namespace
 }  // namespace Velmora::Isometric
