@@ -13,21 +13,11 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "tests/support/EmptyWorldTest.h"
 
 namespace engine::test {
 
-// Every test starts from an empty world and leaves one behind.
-class CoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Runtime::Shutdown();
-    Debug::SetConsoleOutput(false);
-  }
-  void TearDown() override {
-    Runtime::Shutdown();
-    Debug::SetConsoleOutput(true);
-  }
-};
+using CoreTest = EmptyWorldTest;
 
 // An ordered record of hook calls, "label.Hook".
 struct Journal {

@@ -19,20 +19,19 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Runtime.h"
 #include "tests/host/isometric/MapBuilder.h"
+#include "tests/support/EmptyWorldTest.h"
 
 namespace Velmora::Isometric::test {
 
 // Fresh world per test (no map until MakeMapRoot), console quiet, types registered.
-class MapFixture : public ::testing::Test, public MapBuilder {
+class MapFixture : public engine::test::EmptyWorldTest, public MapBuilder {
  protected:
   void SetUp() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(false);
+    EmptyWorldTest::SetUp();
     for (const std::string& problem : EnsureWorldTypesRegistered()) ADD_FAILURE() << "type registry: " << problem;
   }
   void TearDown() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(true);
+    EmptyWorldTest::TearDown();
     assets.Clear();
   }
 

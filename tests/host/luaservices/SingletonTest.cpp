@@ -10,6 +10,7 @@
 #include "host/luaservices/ASingleton.h"
 #include "host/luaservices/MonoSingleton.h"
 #include "host/luaservices/Singleton.h"
+#include "tests/support/EmptyWorldTest.h"
 #include "engine/core/TypeIds.h"
 
 namespace singleton_test {
@@ -45,16 +46,8 @@ class Counter : public Corvane::ASingleton<Counter> {
   int inits = 0;
 };
 
-class SingletonTest : public ::testing::Test {
+class SingletonTest : public engine::test::EmptyWorldTest {
  protected:
-  void SetUp() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(false);
-  }
-  void TearDown() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(true);
-  }
   static int CountNamed(const char* name) {
     int count = 0;
     for (engine::GameObject* o : engine::Object::FindObjectsOfType<engine::GameObject>(true))

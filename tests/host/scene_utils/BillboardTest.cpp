@@ -23,7 +23,7 @@ class BillboardTest : public scene_utils_test::RuntimeTest {
   void TearDown() override {
     for (auto token : preCull) Camera::onPreCull().Remove(token);
     for (auto token : postRender) Camera::onPostRender().Remove(token);
-    scene_utils_test::RuntimeTest::TearDown();
+    EmptyWorldTest::TearDown();
   }
 
   static Camera* MakeCamera(const char* name, const Vector3& position, const Vector3& euler, float depth,

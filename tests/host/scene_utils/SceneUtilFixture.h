@@ -4,20 +4,11 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Runtime.h"
+#include "tests/support/EmptyWorldTest.h"
 
 namespace scene_utils_test {
 
 // A clean runtime (empty active scene, time 0) around each test.
-class RuntimeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(false);
-  }
-  void TearDown() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(true);
-  }
-};
+using RuntimeTest = engine::test::EmptyWorldTest;
 
 }  // namespace scene_utils_test

@@ -44,7 +44,7 @@ Ref<SpriteItem> Entry(float time, Ref<Sprite> sprite) {
 class SequencerTest : public scene_utils_test::RuntimeTest {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
+    EmptyWorldTest::SetUp();
     sequence = Ref<CountingSequence>(new CountingSequence());
     sequence->sequence = {Entry(0.5f, a), Entry(1.0f, b)};
   }

@@ -14,6 +14,7 @@
 #include "host/isometric/map/Grid.h"
 #include "host/isometric/map/GridCoordinates.h"
 #include "host/isometric/map/IsoMap.h"
+#include "tests/support/EmptyWorldTest.h"
 
 namespace Velmora::Isometric::test {
 
@@ -23,16 +24,8 @@ using engine::Vector3;
 // Every test starts from an empty world with no map; tests that need one
 // call AddMap. Trees are built detached and released in one piece, so their
 // components see the whole hierarchy when they are first enabled.
-class MapTestWorld : public ::testing::Test {
+class MapTestWorld : public engine::test::EmptyWorldTest {
  protected:
-  void SetUp() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(false);
-  }
-  void TearDown() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(true);
-  }
 
   // A live map root carrying IsoMap and a default Grid.
   static IsoMap* AddMap() {

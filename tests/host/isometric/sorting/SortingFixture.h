@@ -19,6 +19,7 @@
 #include "host/isometric/sorting/IsometricSortingOrder.h"
 #include "host/isometric/tiles/Iso2DObject.h"
 #include "host/isometric/tiles/IsoTile.h"
+#include "tests/support/EmptyWorldTest.h"
 
 namespace Velmora::Isometric::test {
 
@@ -28,18 +29,13 @@ using engine::Vector3;
 // A fresh world with a map (auto mode, default weights) for every test.
 // Objects are built detached and released into the scene in one piece, so
 // their components see the whole tree when they are first enabled.
-class SortingTest : public ::testing::Test {
+class SortingTest : public engine::test::EmptyWorldTest {
  protected:
   void SetUp() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(false);
+    EmptyWorldTest::SetUp();
     GameObject* root = GameObject::Create("Map");
     root->AddComponent<Grid>();
     map = root->AddComponent<IsoMap>();
-  }
-  void TearDown() override {
-    engine::Runtime::Shutdown();
-    engine::Debug::SetConsoleOutput(true);
   }
 
   static engine::Ref<GameObject> Detached(const std::string& name, const Vector3& local = Vector3::zero(),
