@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/lua/InputPrefsTypes.h"
 #include "engine/lua/LuaState.h"
+#include "engine/native/NativeTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/reflect/ArgReader.h"
 #include "engine/reflect/EngineTypes.h"
@@ -241,6 +242,7 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
     engine::EnsureInputPrefsTypesRegistered();
     engine::EnsurePhysicsTypesRegistered();
     engine::EnsureRenderTypesRegistered();
+    engine::EnsureNativeTypesRegistered();
   }
   RegisterKaConfig(registry);
   RegisterKaBuild(registry);

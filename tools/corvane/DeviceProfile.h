@@ -4,13 +4,14 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/native/DesktopNativeSettings.h"
 
 namespace corvane {
 
 // The emulated device of `corvane run --device PROFILE.json` (docs/corvane.md).
 // The runner applies platform, screen and language; the "native" object is
-// kept whole for the desktop native side, which answers the host's native
-// calls from it.
+// read into the desktop native side's settings (docs/engine-native.md) and
+// also kept whole.
 class DeviceProfile {
  public:
   bool Load(const std::string& path, std::string& error);
@@ -24,6 +25,8 @@ class DeviceProfile {
   engine::SystemLanguage language() const { return language_; }
   const std::string& name() const { return name_; }
   const nlohmann::json& native() const { return native_; }
+  // How the desktop native side, ad and crash stand-ins answer on this device.
+  const engine::DesktopNativeSettings& nativeSettings() const { return nativeSettings_; }
 
   // Applies what the engine itself emulates.
   void Apply() const;
@@ -38,6 +41,7 @@ class DeviceProfile {
   bool hasLanguage_ = false;
   engine::SystemLanguage language_ = engine::SystemLanguage::Unknown;
   nlohmann::json native_ = nlohmann::json::object();
+  engine::DesktopNativeSettings nativeSettings_;
 };
 
 // "android", "ios" or "desktop" -> platform; false for anything else.

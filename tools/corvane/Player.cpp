@@ -15,6 +15,7 @@
 #include "engine/core/TagManager.h"
 #include "engine/core/Time.h"
 #include "engine/io/Prefs.h"
+#include "engine/native/DesktopNativeServices.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/JsonSceneSource.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -103,6 +104,11 @@ void Player::ConfigureApplication() {
   if (!options_.platform.empty() && ParsePlatformName(options_.platform, platform)) {
     Application::SetEmulatedPlatform(platform);
   }
+  // An emulated Android device gets the desktop native side, which answers
+  // the game's native calls from the device profile on a thread of its own.
+  if (Application::platform() == engine::RuntimePlatform::Android) {
+    engine::DesktopNativeServices::Install(profile_.nativeSettings());
+  }
   for (const auto& [index, name] : package_.layers()) engine::LayerMask::SetLayerName(index, name);
   for (const std::string& tag : package_.tags()) engine::TagManager::Add(tag);
 }
@@ -148,6 +154,7 @@ int Player::RunLoop() {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   PrintSummary(frames, seconds);
   engine::Runtime::Shutdown();
+  engine::DesktopNativeServices::Uninstall();
   Corvane::AppFacade::Reset();
   engine::Prefs::Close();
   return 0;

@@ -113,5 +113,68 @@ TEST_F(PackageFolder, DeviceProfileReadsAndRejects) {
   }
 }
 
+TEST_F(PackageFolder, DeviceProfileReadsTheNativeSettings) {
+  Write("device.json", R"({"native": {
+      "isSupport64": false, "getAppVer": "1.0.3", "getChannelId": "official",
+      "getXmlData": {"avgbook": "book2", "gone": null}, "restartApp": "ignore",
+      "plugins": {"Account": {"login": {"result": 7, "replies": [
+          {"call": "sendMessageToLua", "message": "ok"}, {"call": "releaseFunction"}]},
+                              "logout": {}}},
+      "ads": {"success": false, "message": "no fill",
+              "commands": {"reward_show": {"success": true, "message": "watched"}}},
+      "crashReports": {"keep": 5}}})");
+  DeviceProfile profile;
+  std::string error;
+  ASSERT_TRUE(profile.Load((root_ / "device.json").string(), error)) << error;
+  const engine::DesktopNativeSettings& native = profile.nativeSettings();
+  EXPECT_FALSE(native.isSupport64);
+  EXPECT_EQ(native.appVersion, "1.0.3");
+  EXPECT_EQ(native.channelId, "official");
+  EXPECT_EQ(native.xmlData.at("avgbook"), "book2");
+  EXPECT_EQ(native.xmlData.at("gone"), std::nullopt);
+  EXPECT_EQ(native.restartApp, engine::DesktopNativeSettings::Restart::Ignore);
+  const auto& login = native.plugins.at("Account").at("login");
+  ASSERT_TRUE(login.result);
+  EXPECT_EQ(login.result->kind, engine::DesktopNativeSettings::Scalar::Kind::Integer);
+  EXPECT_EQ(login.result->integer, 7);
+  ASSERT_EQ(login.replies.size(), 2u);
+  EXPECT_EQ(login.replies[0].message, "ok");
+  EXPECT_EQ(login.replies[1].kind, engine::NativeMessageKind::ReleaseFunction);
+  EXPECT_FALSE(native.plugins.at("Account").at("logout").result);
+  EXPECT_FALSE(native.adAnswer.success);
+  EXPECT_EQ(native.adAnswers.at("reward_show").message, "watched");
+  EXPECT_EQ(native.maxCrashReports, 5);
+
+  Write("plain.json", R"({"native": {}})");
+  DeviceProfile plain;
+  ASSERT_TRUE(plain.Load((root_ / "plain.json").string(), error)) << error;
+  EXPECT_TRUE(plain.nativeSettings().isSupport64);
+  EXPECT_EQ(plain.nativeSettings().appVersion, std::nullopt) << "the application's own version answers";
+
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"native": {"isSupport32": true}})", "native.isSupport32: unknown key"},
+      {R"({"native": {"getAppVer": 103}})", "native.getAppVer: expected a string, got number"},
+      {R"({"native": {"getXmlData": {"avgbook": 1}}})", "native.getXmlData.avgbook: expected a string or null"},
+      {R"({"native": {"restartApp": "reboot"}})", "native.restartApp: expected \"quit\" or \"ignore\""},
+      {R"({"native": {"plugins": {"Account": {"login": {"replies": [{"call": "ping"}]}}}}})",
+       "native.plugins.Account.login.replies[0].call: expected \"sendMessageToLua\""},
+      {R"({"native": {"plugins": {"Account": {"login": {"result": [1]}}}}})",
+       "native.plugins.Account.login.result: expected a string, number, bool or null, got array"},
+      {R"({"native": {"ads": {"commands": {"reward_show": {"succes": true}}}}})",
+       "native.ads.commands.reward_show.succes: unknown key"},
+      {R"({"native": {"crashReports": {"keep": 0}}})", "native.crashReports.keep: expected at least 1"},
+  };
+  for (const auto& c : cases) {
+    Write("bad.json", c.text);
+    DeviceProfile bad;
+    error.clear();
+    EXPECT_FALSE(bad.Load((root_ / "bad.json").string(), error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
 }  // namespace
 }  // namespace corvane
