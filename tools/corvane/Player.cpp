@@ -14,6 +14,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/TagManager.h"
 #include "engine/core/Time.h"
+#include "engine/content/BuiltInResources.h"
 #include "engine/io/Prefs.h"
 #include "engine/native/DesktopNativeServices.h"
 #include "engine/reflect/EngineTypes.h"
@@ -85,6 +86,7 @@ void Player::ConfigureApplication() {
   Application::setVersion(package_.version());
   Application::setDataPath(package_.root());
   Application::setStreamingAssetsPath(package_.streamingAssetsPath());
+  engine::BuiltInResources::SetRoot(package_.resourcesPath());
   const std::string persistent = PersistentDataPath();
   std::error_code ec;
   fs::create_directories(persistent, ec);
