@@ -19,12 +19,15 @@ std::optional<std::string> LocalUrl::ResolveJarUrl(std::string_view url) {
   return Path::SafeJoin(Application::streamingAssetsPath(), decoded);
 }
 
-std::string LocalUrl::FileUrl(std::string_view absolutePath) {
+std::string LocalUrl::FileUrl(std::string_view absolutePath) { return "file://" + PercentEncode(absolutePath, true); }
+
+std::string LocalUrl::PercentEncode(std::string_view text, bool keepSlashes) {
   static const char* kHex = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (const unsigned char c : absolutePath) {
+  std::string out;
+  out.reserve(text.size());
+  for (const unsigned char c : text) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+                       c == '-' || c == '_' || c == '.' || c == '~' || (keepSlashes && c == '/');
     if (plain) {
       out += static_cast<char>(c);
     } else {

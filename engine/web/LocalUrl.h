@@ -23,6 +23,9 @@ class LocalUrl {
   // "file://" + percent-escaped absolute path.
   static std::string FileUrl(std::string_view absolutePath);
   static std::string PercentDecode(std::string_view text);
+  // Escapes every byte but the unreserved ones (letters, digits, "-_.~"),
+  // and "/" too when keepSlashes.
+  static std::string PercentEncode(std::string_view text, bool keepSlashes);
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/web/WebForm.h"
 
+#include "engine/web/LocalUrl.h"
+
 namespace engine {
 
 void WebForm::AddField(std::string name, std::string value) {
@@ -21,22 +23,6 @@ std::string WebForm::Encode() const {
   return out;
 }
 
-std::string WebForm::EscapeComponent(std::string_view text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '_' || c == '.' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string WebForm::EscapeComponent(std::string_view text) { return LocalUrl::PercentEncode(text, false); }
 
 }  // namespace engine
