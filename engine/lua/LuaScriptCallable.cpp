@@ -17,6 +17,21 @@ bool LuaScriptCallable::PushFunction(LuaContext& ctx, ScriptCallable* callable) 
   return lua->function_.Push();
 }
 
+bool LuaScriptCallable::SameFunction(const ScriptCallable& other) const {
+  if (this == &other) return true;
+  if (!other.Is<LuaScriptCallable>()) return false;
+  const auto& lua = static_cast<const LuaScriptCallable&>(other);
+  LuaContext* ctx = function_.context();
+  if (ctx == nullptr || lua.function_.context() != ctx) return false;
+  lua_State* L = ctx->L;
+  if (!lua_checkstack(L, 2)) return false;
+  function_.Push();
+  lua.function_.Push();
+  const bool same = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  return same;
+}
+
 bool LuaScriptCallable::Invoke(ArgReader& args, ResultWriter& results) {
   LuaContext* ctx = function_.context();
   if (ctx == nullptr) {

@@ -24,6 +24,8 @@ class LuaScriptCallable final : public ScriptCallable {
   // traceback and reported through results.Error.
   bool Invoke(ArgReader& args, ResultWriter& results) override;
   bool IsFunctionAlive() const noexcept { return function_.IsAlive(); }
+  // The same Lua function of the same state (raw equality).
+  bool SameFunction(const ScriptCallable& other) const override;
 
  private:
   LuaRegistryRef function_;

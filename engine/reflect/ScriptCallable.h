@@ -17,6 +17,9 @@ class ScriptCallable : public Object {
   // Calls the script function with `args`; results go to `results`. Returns
   // false (after reporting through results.Error) when the script failed.
   virtual bool Invoke(ArgReader& args, ResultWriter& results) = 0;
+  // True when both wrap the same script function (each pass of a function
+  // to the host may wrap it anew, so removal by function compares this).
+  virtual bool SameFunction(const ScriptCallable& other) const { return this == &other; }
 
  protected:
   ScriptCallable() = default;
