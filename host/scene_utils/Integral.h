@@ -5,8 +5,8 @@
 
 namespace Velmora::Util {
 
-// Numeric integration of a curve. The engine has no keyframed curve type
-// yet, so the curve is any callable float(float) (a curve's Evaluate).
+// Numeric integration of a curve: any callable float(float), an
+// engine::AnimationCurve among them.
 class Integral {
  public:
   // Trapezoid rule over N_steps equal steps from x_low to x_high; 0 when

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimationCurve.h"
+
 #include <optional>
 #include <vector>
 
@@ -69,6 +71,9 @@ TEST(IntegralTest, TrapezoidRule) {
   EXPECT_FLOAT_EQ(Integral::Integrate([](float x) { return x * x; }, 0.0f, 1.0f, 2), 0.375f);
   EXPECT_FLOAT_EQ(Integral::Integrate([](float x) { return x; }, 1.0f, 0.0f, 5), -0.5f);
   EXPECT_FLOAT_EQ(Integral::Integrate([](float) { return 1.0f; }, 0.0f, 1.0f, 0), 0.0f);
+  // A keyframed curve integrates the same way: the area under 0 -> 2 over [0, 1].
+  const engine::Ref<engine::AnimationCurve> ramp = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 2.0f);
+  EXPECT_NEAR(Integral::Integrate(*ramp, 0.0f, 1.0f, 4), 1.0f, 1e-5f);
 }
 
 TEST(RangeTest, ScaledRelativeClampAndRandomStayInside) {
