@@ -45,6 +45,9 @@ class LuaArgReader final : public ArgReader {
 
   // The stack slot of argument `index`, or 0 when it is missing.
   int Slot(int index) const { return index >= 0 && index < count_ ? first_ + index : 0; }
+  // The state the arguments sit in, for members that take Lua values the
+  // registry has no kind for (tables).
+  LuaContext& context() const noexcept { return ctx_; }
 
   // Converts the Lua value at `slot` to a Value (tables without a known
   // metatable become lists of their array part).

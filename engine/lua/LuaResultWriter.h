@@ -12,6 +12,8 @@ namespace engine {
 class LuaResultWriter final : public ResultWriter {
  public:
   explicit LuaResultWriter(LuaContext& ctx, int listSlot = 0) : ctx_(ctx), listSlot_(listSlot) {}
+  // The state results go to (see LuaArgReader::context).
+  LuaContext& context() const noexcept { return ctx_; }
 
   void WriteNil() override;
   void WriteBool(bool value) override;

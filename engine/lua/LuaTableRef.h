@@ -19,6 +19,8 @@ class LuaTableRef {
   static LuaTableRef FromStack(LuaContext& ctx, int index);
 
   bool IsAlive() const noexcept { return ref_ != nullptr && ref_->IsAlive(); }
+  // The state the table lives in; null when not alive.
+  LuaContext* context() const noexcept { return IsAlive() ? ref_->context() : nullptr; }
   bool Push() const;
   // Raw field access by string key; a missing field reads as nil.
   bool Get(std::string_view key, Value& out) const;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/lua/InputPrefsTypes.h"
+#include "engine/animation/AnimationTypes.h"
 #include "engine/lua/LuaState.h"
 #include "engine/native/NativeTypes.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -12,22 +13,29 @@
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/ResultWriter.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/physics2d/Physics2DTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/tween/TweenTypes.h"
+#include "engine/ui/UITypes.h"
 #include "host/binding/LuaHelper.h"
 #include "host/binding/Util.h"
 #include "host/boot/Base.h"
+#include "host/bridges/BridgeTypes.h"
 #include "host/isometric/colliders/ColliderTypes.h"
 #include "host/isometric/map/MapTypes.h"
 #include "host/isometric/sorting/SortingTypes.h"
 #include "host/isometric/tiles/TileSetTypes.h"
 #include "host/isometric/tiles/TileTypes.h"
 #include "host/scene_utils/SceneUtilTypes.h"
+#include "host/util/CoreUtilsTypes.h"
 #include "host/boot/GameManager.h"
 #include "host/boot/KaBuild.h"
 #include "host/boot/KaConfig.h"
 #include "host/boot/Main.h"
 #include "host/boot/Manager.h"
 #include "host/luahost/LuaManager.h"
+#include "host/luaservices/BehaviourTypes.h"
+#include "host/luaservices/UtilityServiceTypes.h"
 
 namespace Corvane {
 namespace {
@@ -243,6 +251,10 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
     engine::EnsurePhysicsTypesRegistered();
     engine::EnsureRenderTypesRegistered();
     engine::EnsureNativeTypesRegistered();
+    engine::EnsureTweenTypesRegistered();
+    engine::EnsureAnimationTypesRegistered();
+    engine::EnsureUITypesRegistered();
+    engine::EnsurePhysics2DTypesRegistered();
   }
   RegisterKaConfig(registry);
   RegisterKaBuild(registry);
@@ -252,6 +264,10 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
   RegisterLuaHelper(registry);
   RegisterLuaManager(registry);
   RegisterWorldKit(registry);
+  RegisterBehaviourTypes(registry);
+  RegisterUtilityServiceTypes(registry);
+  Core::Utils::RegisterCoreUtilsTypes(registry);
+  RegisterBridgeTypes(registry);
   for (const std::string& problem : registry.Seal()) engine::Debug::LogError(problem);
 }
 

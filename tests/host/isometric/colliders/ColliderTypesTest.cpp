@@ -10,24 +10,17 @@
 #include "host/isometric/map/MapTypes.h"
 #include "host/isometric/sorting/ISOBasis.h"
 #include "host/isometric/sorting/SortingTypes.h"
+#include "tests/host/isometric/MapBuilder.h"
 #include "tests/host/isometric/map/MapTestWorld.h"
 
 namespace Velmora::Isometric::test {
 namespace {
 
+// The world kit's types, registered once and sealed without problems.
 engine::TypeRegistry& Registry() {
-  static const bool once = [] {
-    engine::EnsurePhysicsTypesRegistered();
-    RegisterMapTypes(engine::TypeRegistry::Global());
-    RegisterSortingTypes(engine::TypeRegistry::Global());
-    RegisterColliderTypes(engine::TypeRegistry::Global());
-    return true;
-  }();
-  (void)once;
-  engine::TypeRegistry& registry = engine::TypeRegistry::Global();
-  const std::vector<std::string> problems = registry.Seal();
+  const std::vector<std::string>& problems = EnsureWorldTypesRegistered();
   EXPECT_TRUE(problems.empty()) << problems.front();
-  return registry;
+  return engine::TypeRegistry::Global();
 }
 
 class ColliderTypesTest : public MapTestWorld {};
