@@ -9,29 +9,13 @@ namespace Corvane::test {
 namespace {
 
 // Boots the host in the update scene and runs Lua checks in its runtime.
-class HostBinding : public HostTest {
+class HostBinding : public LuaHostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    WriteScript("mainEx.lua", "function Main(scene) end");
-    host_ = BootScene("update");
-    engine::Runtime::Tick(0.1f);
-    ASSERT_NE(Host(), nullptr);
-    lua_ = Host()->getLuaState();
-    lua_->Push(engine::Value(static_cast<engine::Object*>(Host())));
-    lua_setglobal(lua_->L(), "host");
+    ASSERT_NO_FATAL_FAILURE(BootLuaHost());
+    Global("host", engine::Value(static_cast<engine::Object*>(Host())));
   }
-
-  ::testing::AssertionResult Lua(const std::string& code) {
-    engine::Debug::Capture capture;
-    if (lua_->DoString(code)) return ::testing::AssertionSuccess();
-    std::string errors;
-    for (const auto& line : capture.lines()) errors += line.message + "\n";
-    return ::testing::AssertionFailure() << errors;
-  }
-
-  engine::GameObject* host_ = nullptr;
-  engine::LuaState* lua_ = nullptr;
 };
 
 TEST_F(HostBinding, LuaExtNameFollowsThePlatformAndTheDevice) {

@@ -12,6 +12,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/io/File.h"
+#include "engine/lua/LuaApi.h"
+#include "engine/lua/LuaState.h"
+#include "engine/reflect/Value.h"
 #include "host/boot/AppFacade.h"
 #include "host/boot/DeviceFacts.h"
 #include "host/boot/KaConfig.h"
@@ -81,6 +84,38 @@ class HostTest : public ::testing::Test {
   LuaManager* Host() { return AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua); }
 
   std::filesystem::path root_;
+};
+
+// The host booted in a scene with an entry script whose Main does nothing;
+// Lua checks run in the host's own runtime.
+class LuaHostTest : public HostTest {
+ protected:
+  void BootLuaHost(const std::string& scene = "update") {
+    WriteScript("mainEx.lua", "function Main(scene) end");
+    host_ = BootScene(scene);
+    engine::Runtime::Tick(0.1f);
+    ASSERT_NE(Host(), nullptr);
+    lua_ = Host()->getLuaState();
+    ASSERT_NE(lua_, nullptr);
+  }
+
+  // Runs `code`; a failure carries every line the host logged meanwhile.
+  ::testing::AssertionResult Lua(const std::string& code) {
+    engine::Debug::Capture capture;
+    if (lua_->DoString(code)) return ::testing::AssertionSuccess();
+    std::string errors;
+    for (const auto& line : capture.lines()) errors += line.message + "\n";
+    return ::testing::AssertionFailure() << errors;
+  }
+
+  // Makes `value` the Lua global `name`.
+  void Global(const char* name, const engine::Value& value) {
+    lua_->Push(value);
+    lua_setglobal(lua_->L(), name);
+  }
+
+  engine::GameObject* host_ = nullptr;
+  engine::LuaState* lua_ = nullptr;
 };
 
 }  // namespace Corvane::test

@@ -25,17 +25,13 @@ namespace Corvane::test {
 
 // A booted Lua host with the bridges bound and the desktop native side (its
 // own thread, the ad and crash stand-ins) installed from `settings_`.
-class BridgeTest : public HostTest {
+class BridgeTest : public LuaHostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    WriteScript("mainEx.lua", "function Main(scene) end");
-    host_ = BootScene("update");
-    engine::Runtime::Tick(0.1f);
-    ASSERT_NE(Host(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(BootLuaHost());
     // The host registers the bridges with every other host class.
     ASSERT_NE(engine::TypeRegistry::Global().FindClass(JavaInterface::StaticTypeId()), nullptr);
-    lua_ = Host()->getLuaState();
     ConfigureNative(settings_);
     engine::DesktopNativeServices::Install(settings_);
   }
@@ -55,14 +51,6 @@ class BridgeTest : public HostTest {
   // Tests change the device profile here before it is installed.
   virtual void ConfigureNative(engine::DesktopNativeSettings& /*settings*/) {}
 
-  ::testing::AssertionResult Lua(const std::string& code) {
-    engine::Debug::Capture capture;
-    if (lua_->DoString(code)) return ::testing::AssertionSuccess();
-    std::string errors;
-    for (const auto& line : capture.lines()) errors += line.message + "\n";
-    return ::testing::AssertionFailure() << errors;
-  }
-
   // Runs frames: the SdkManager (when present) delivers queued messages.
   void Frames(int count, float dt = 0.05f) {
     for (int i = 0; i < count; ++i) engine::Runtime::Tick(dt);
@@ -71,8 +59,6 @@ class BridgeTest : public HostTest {
   static std::shared_ptr<engine::DesktopNativeSide> Native() { return engine::DesktopNativeSide::Installed(); }
 
   engine::DesktopNativeSettings settings_;
-  engine::GameObject* host_ = nullptr;
-  engine::LuaState* lua_ = nullptr;
 };
 
 }  // namespace Corvane::test

@@ -18,26 +18,15 @@
 namespace Corvane::test {
 
 // Boots the host with the utility services registered and runs Lua in it.
-class UtilLua : public HostTest {
+class UtilLua : public LuaHostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    engine::TypeRegistry& registry = engine::TypeRegistry::Global();
-    RegisterHostTypes(registry);
-    // Once per process, unless the host registers them itself.
-    if (registry.FindClass(FileUtilsForLua::StaticTypeId()) == nullptr) RegisterUtilityServiceTypes(registry);
-    if (registry.FindClass(Core::Utils::CryptUtils::StaticTypeId()) == nullptr)
-      Core::Utils::RegisterCoreUtilsTypes(registry);
-    registry.Seal();
     ASSERT_TRUE(engine::Prefs::Open(root_ / "persistent" / ""));
     FileUtilsForLua::Reset();
     KaLuaHelp::Reset();
     kaLogger::Reset();
-    WriteScript("mainEx.lua", "function Main(scene) end");
-    BootScene("update");
-    engine::Runtime::Tick(0.1f);
-    ASSERT_NE(Host(), nullptr);
-    lua_ = Host()->getLuaState();
+    ASSERT_NO_FATAL_FAILURE(BootLuaHost());
   }
 
   void TearDown() override {
@@ -46,20 +35,7 @@ class UtilLua : public HostTest {
     HostTest::TearDown();
   }
 
-  ::testing::AssertionResult Lua(const std::string& code) {
-    engine::Debug::Capture capture;
-    if (lua_->DoString(code)) return ::testing::AssertionSuccess();
-    std::string errors;
-    for (const auto& line : capture.lines()) errors += line.message + "\n";
-    return ::testing::AssertionFailure() << errors;
-  }
-
-  void SetGlobal(const char* name, const std::string& value) {
-    lua_->Push(engine::Value(value));
-    lua_setglobal(lua_->L(), name);
-  }
-
-  engine::LuaState* lua_ = nullptr;
+  void SetGlobal(const char* name, const std::string& value) { Global(name, engine::Value(value)); }
 };
 
 }  // namespace Corvane::test
