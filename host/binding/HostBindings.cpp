@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/lua/InputPrefsTypes.h"
 #include "engine/animation/AnimationTypes.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/lua/LuaState.h"
 #include "engine/native/NativeTypes.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -255,6 +256,7 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
     engine::EnsureAnimationTypesRegistered();
     engine::EnsureUITypesRegistered();
     engine::EnsurePhysics2DTypesRegistered();
+    engine::EnsureAudioTypesRegistered();
   }
   RegisterKaConfig(registry);
   RegisterKaBuild(registry);

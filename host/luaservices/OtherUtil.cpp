@@ -19,3 +19,15 @@ bool OtherUtil::SetPixelDataByte(engine::Texture2D* tex, std::span<const std::ui
   tex->Apply();
   return true;
 }
+
+bool OtherUtil::SetSourcePlayable_Audio(engine::AudioPlayableOutput* output, engine::AudioClipPlayable* playable) {
+  return output != nullptr && output->SetSourcePlayable(playable);
+}
+
+void OtherUtil::SetPlayalbeSpeed_Audio(engine::AudioClipPlayable* playable, double speed) {
+  if (engine::IsAlive(playable)) playable->SetSpeed(speed);
+}
+
+void OtherUtil::SetPlayableTime_Audio(engine::AudioClipPlayable* playable, double time) {
+  if (engine::IsAlive(playable)) playable->SetTime(time);
+}

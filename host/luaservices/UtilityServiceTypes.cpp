@@ -236,7 +236,10 @@ void RegisterUtilityServiceTypes(engine::TypeRegistry& r) {
   RegisterKaFileUtil(r);
   r.Class<OtherUtil>("Core.Utils", "OtherUtil")
       .Constructor<>()
-      .Static<&OtherUtil::SetPixelDataByte>("SetPixelDataByte");
+      .Static<&OtherUtil::SetPixelDataByte>("SetPixelDataByte")
+      .Static<&OtherUtil::SetSourcePlayable_Audio>("SetSourcePlayable_Audio")
+      .Static<&OtherUtil::SetPlayalbeSpeed_Audio>("SetPlayalbeSpeed_Audio")
+      .Static<&OtherUtil::SetPlayableTime_Audio>("SetPlayableTime_Audio");
   r.Class<ApplicationFocus>("", "ApplicationFocus");
   r.Class<LoggerHelper>("", "LoggerHelper")
       .Method<&LoggerHelper::CheckReport>("CheckReport")
