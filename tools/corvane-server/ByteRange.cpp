@@ -26,12 +26,12 @@ ByteRange ByteRange::Parse(std::string_view header, uint64_t size) {
   ByteRange whole;
   header = Trim(header);
   if (!header.starts_with("bytes=")) return whole;
-  const std::string_view spec = Trim(header.substr(6));
-  if (spec.find(',') != std::string_view::npos) return whole;
-  const auto dash = spec.find('-');
+  const std::string_view ranges = Trim(header.substr(6));
+  if (ranges.find(',') != std::string_view::npos) return whole;
+  const auto dash = ranges.find('-');
   if (dash == std::string_view::npos) return whole;
-  const std::string_view from = Trim(spec.substr(0, dash));
-  const std::string_view to = Trim(spec.substr(dash + 1));
+  const std::string_view from = Trim(ranges.substr(0, dash));
+  const std::string_view to = Trim(ranges.substr(dash + 1));
 
   ByteRange range;
   range.kind = Kind::Part;

@@ -161,16 +161,16 @@ class NativeReader {
   bool Plugin(const nlohmann::json& methods, const std::string& path,
               std::map<std::string, NativeSettings::Method>& out) {
     if (!methods.is_object()) return Fail(path, "an object of methods", &methods);
-    for (const auto& [name, spec] : methods.items()) {
+    for (const auto& [name, entry] : methods.items()) {
       const std::string where = path + "." + name;
-      if (!spec.is_object()) return Fail(where, "an object", &spec);
-      if (!Known(spec, where, {"result", "replies"})) return false;
+      if (!entry.is_object()) return Fail(where, "an object", &entry);
+      if (!Known(entry, where, {"result", "replies"})) return false;
       NativeSettings::Method& method = out[name];
-      if (spec.contains("result")) {
+      if (entry.contains("result")) {
         method.result.emplace();
-        if (!Scalar(spec["result"], where + ".result", *method.result)) return false;
+        if (!Scalar(entry["result"], where + ".result", *method.result)) return false;
       }
-      if (spec.contains("replies") && !Replies(spec["replies"], where + ".replies", method.replies)) return false;
+      if (entry.contains("replies") && !Replies(entry["replies"], where + ".replies", method.replies)) return false;
     }
     return true;
   }

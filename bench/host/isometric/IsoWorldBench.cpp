@@ -51,12 +51,12 @@ struct World {
     for (const std::string& problem : test::EnsureWorldTypesRegistered()) std::fprintf(stderr, "%s\n", problem.c_str());
     MakeTileSets();
     IsoTileBulk* bulk = test::MapBuilder::MakeBulk(test::MapBuilder::MakeMapRoot());
-    test::TileSpec spec;
-    spec.faces = {Iso2DObject::Type::Side_Y, Iso2DObject::Type::Side_X, Iso2DObject::Type::Side_Z};
+    test::TileRecipe recipe;
+    recipe.faces = {Iso2DObject::Type::Side_Y, Iso2DObject::Type::Side_X, Iso2DObject::Type::Side_Z};
     for (int x = 0; x < kSide; ++x) {
       for (int z = 0; z < kSide; ++z) {
-        spec.tileSet = IsWater(x, z) ? water : grass;
-        tiles.push_back(test::MapBuilder::MakeTile(bulk, {float(x), 0.0f, float(z)}, spec));
+        recipe.tileSet = IsWater(x, z) ? water : grass;
+        tiles.push_back(test::MapBuilder::MakeTile(bulk, {float(x), 0.0f, float(z)}, recipe));
       }
     }
     bulk->gameObject()->GetComponentsInChildren(renderers);

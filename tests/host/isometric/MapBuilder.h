@@ -96,7 +96,7 @@ class FixtureAssets : public engine::AssetResolver {
 };
 
 // What MakeTile builds.
-struct TileSpec {
+struct TileRecipe {
   std::string name = "Tile";
   // Size of the body box (centred on the tile's position).
   engine::Vector3 size{1.0f, 1.0f, 1.0f};
@@ -136,17 +136,17 @@ class MapBuilder {
   // A tile at grid coordinates (relative to the bulk), with its body group
   // on the tile object. Built detached and released in one piece, so its
   // coordinates are recorded with the whole tile in place.
-  static IsoTile* MakeTile(IsoTileBulk* bulk, const engine::Vector3& coordinates, const TileSpec& spec = {}) {
-    engine::Ref<engine::GameObject> tile = engine::GameObject::CreateDetached(spec.name);
-    tile->setLayer(spec.layer);
+  static IsoTile* MakeTile(IsoTileBulk* bulk, const engine::Vector3& coordinates, const TileRecipe& recipe = {}) {
+    engine::Ref<engine::GameObject> tile = engine::GameObject::CreateDetached(recipe.name);
+    tile->setLayer(recipe.layer);
     tile->transform()->setLocalPosition(LocalPositionOf(bulk, coordinates));
     IsoTile* component = tile->AddComponent<IsoTile>();
-    component->setTileSetSprites(spec.tileSet);
+    component->setTileSetSprites(recipe.tileSet);
     tile->AddComponent<GridCoordinates>();
-    if (spec.withSortingOrder) tile->AddComponent<IsometricSortingOrder>();
+    if (recipe.withSortingOrder) tile->AddComponent<IsometricSortingOrder>();
     tile->AddComponent<RegularCollider>();
-    tile->AddComponent<engine::BoxCollider>()->setSize(spec.size);
-    for (Iso2DObject::Type face : spec.faces) AddSprite(tile.get(), face, TypeName(face), spec.faceSprite);
+    tile->AddComponent<engine::BoxCollider>()->setSize(recipe.size);
+    for (Iso2DObject::Type face : recipe.faces) AddSprite(tile.get(), face, TypeName(face), recipe.faceSprite);
     Release(tile, bulk != nullptr ? bulk->gameObject() : nullptr);
     return component;
   }
