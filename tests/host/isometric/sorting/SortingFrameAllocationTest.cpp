@@ -1,8 +1,6 @@
-// The suite's CMake globs this folder only, so the counter that replaces the
-// global allocation functions is compiled in from here.
-#include "tests/engine/core/AllocationCounter.cpp"
-
 #include <vector>
+
+#include "tests/engine/core/AllocationCounter.h"
 
 #include "host/isometric/sorting/IsometricSortingOrderUtility.h"
 

@@ -4,9 +4,8 @@
 
 #include "host/isometric/tiles/IsoTile.h"
 #include "host/movement/InGameDirection.h"
+#include "tests/engine/core/AllocationCounter.h"
 #include "tests/host/isometric/MapFixture.h"
-// Replaces the global allocation functions of this suite so they can be counted.
-#include "tests/engine/core/AllocationCounter.cpp"  // NOLINT(bugprone-suspicious-include)
 
 namespace Velmora::Isometric::test {
 namespace {
