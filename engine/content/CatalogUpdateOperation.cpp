@@ -54,12 +54,12 @@ bool CatalogUpdateOperation::Advance(Check& check) {
   if (!check.catalogRequest) {
     if (!check.hashRequest->isDone()) return true;
     if (check.hashRequest->result() != WebRequestResult::Success) {
-      Fail("catalog hash " + TransferError(*check.hashRequest));
+      FailCatalog("catalog hash " + TransferError(*check.hashRequest));
       return false;
     }
     check.remoteHash = Trim(check.hashRequest->downloadHandler()->text());
     if (!Hash128::Parse(check.remoteHash).isValid()) {
-      Fail("catalog hash " + check.record.remoteHash + ": not a hash");
+      FailCatalog("catalog hash " + check.record.remoteHash + ": not a hash");
       return false;
     }
     check.remoteHash = Hash128::Parse(check.remoteHash).ToString();
@@ -73,27 +73,27 @@ bool CatalogUpdateOperation::Advance(Check& check) {
   }
   if (!check.catalogRequest->isDone()) return true;
   if (check.catalogRequest->result() != WebRequestResult::Success) {
-    Fail("catalog " + TransferError(*check.catalogRequest));
+    FailCatalog("catalog " + TransferError(*check.catalogRequest));
     return false;
   }
   auto* buffer = static_cast<DownloadHandlerBuffer*>(check.catalogRequest->downloadHandler());
   std::string text;
   std::string error;
   if (!CatalogReader::ReadBytes(buffer->TakeData(), check.record.remoteCatalog, text, error)) {
-    Fail(error);
+    FailCatalog(error);
     return false;
   }
   if (Hash128::Compute(text) != Hash128::Parse(check.remoteHash)) {
-    Fail("catalog " + check.record.remoteCatalog + " does not match its hash " + check.remoteHash);
+    FailCatalog("catalog " + check.record.remoteCatalog + " does not match its hash " + check.remoteHash);
     return false;
   }
   ContentCatalog catalog;
   if (!ContentCatalog::Parse(text, catalog, error)) {
-    Fail(check.record.remoteCatalog + ": " + error);
+    FailCatalog(check.record.remoteCatalog + ": " + error);
     return false;
   }
   if (!content.catalogCache().Store(check.record.stem, text, check.remoteHash)) {
-    Fail("cannot store catalog copy " + check.record.stem);
+    FailCatalog("cannot store catalog copy " + check.record.stem);
     return false;
   }
   content.InstallLocator(catalog.BuildLocator([&](std::string_view raw) { return content.ExpandVariables(raw); }));

@@ -51,6 +51,12 @@ class ContentOperation : public AsyncOperation {
  protected:
   void Succeed();
   void Fail(std::string error);
+  // Fail for settings and catalog troubles: the text carries kCatalogErrorTag
+  // so a log listener can tell catalog failures from other load errors.
+  void FailCatalog(const std::string& error) { Fail(kCatalogErrorTag + error); }
+
+ public:
+  static constexpr const char* kCatalogErrorTag = "catalog_error: ";
 
  private:
   std::string debugName_;

@@ -34,13 +34,13 @@ void InitializeOperation::Step() {
   std::string error;
   std::vector<std::uint8_t> bytes;
   if (!file || !File::Exists(*file) || !File::TryReadAllBytes(*file, bytes)) {
-    Fail("cannot read runtime settings " + settingsPath);
+    FailCatalog("cannot read runtime settings " + settingsPath);
     return;
   }
   const std::string text(bytes.begin(), bytes.end());
   RuntimeSettings settings;
   if (!RuntimeSettings::Parse(text, settings, error)) {
-    Fail(settingsPath + ": " + error);
+    FailCatalog(settingsPath + ": " + error);
     return;
   }
 
@@ -71,11 +71,11 @@ void InitializeOperation::Step() {
       const auto catalogFile = BundleProvider::LocalPath(resolved);
       std::string catalogText;
       if (!catalogFile || !CatalogReader::ReadFile(*catalogFile, catalogText, error)) {
-        Fail("cannot read catalog " + resolved + ": " + error);
+        FailCatalog("cannot read catalog " + resolved + ": " + error);
         return;
       }
       if (!ContentCatalog::Parse(catalogText, catalog, error)) {
-        Fail(resolved + ": " + error);
+        FailCatalog(resolved + ": " + error);
         return;
       }
     }

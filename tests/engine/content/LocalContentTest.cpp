@@ -1,5 +1,6 @@
 #include "tests/engine/content/ContentFixture.h"
 
+#include "engine/core/Application.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -97,6 +98,16 @@ TEST_F(ContentFixture, MalformedSettingsOrCatalogFailInitialisationAndKeepLocato
   ContentSystem& content = ContentSystem::instance();
   ASSERT_EQ(content.ResourceLocators().size(), 1u);
   const engine::ResourceLocator* before = content.ResourceLocators()[0].get();
+  // Every failure below is logged as an error that a log listener can pick
+  // out as a catalog trouble by its tag (never at the start of the line).
+  int errors = 0;
+  int tagged = 0;
+  const auto token = engine::Application::logMessageReceivedThreaded().Add(
+      [&](const std::string& text, const std::string&, engine::LogType type) {
+        if (type != engine::LogType::Error) return;
+        ++errors;
+        if (text.find("catalog_") != std::string::npos && text.find("catalog_") > 0) ++tagged;
+      });
 
   const std::string good = engine::File::ReadAllText(SettingsPath());
   for (const std::string& bad : {std::string("{"), std::string(R"({"format": "x"})")}) {
@@ -109,6 +120,9 @@ TEST_F(ContentFixture, MalformedSettingsOrCatalogFailInitialisationAndKeepLocato
   engine::File::WriteAllText(out_ / (hash_ + ".bundle"), "not a zip");
   EXPECT_FALSE(Initialise());
   EXPECT_EQ(content.ResourceLocators()[0].get(), before);
+  engine::Application::logMessageReceivedThreaded().Remove(token);
+  EXPECT_EQ(errors, 3);
+  EXPECT_EQ(tagged, 3);
   AsyncOperationHandle missing = content.LoadAssetAsync<engine::Sprite>("nobody");
   EXPECT_TRUE(missing.IsValid());
   missing.WaitForCompletion();
