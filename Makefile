@@ -44,10 +44,10 @@ sanitize: deps
 	@ninja -C $(ASAN_BUILD) -j$(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
-# The demo boots into Lua, then shows its autotiled, depth-sorted map.
+# The demo boots into Lua, updates its content from a corvane-server on
+# loopback, then shows its autotiled, depth-sorted map.
 run: build
-	@$(BUILD)/tools/corvane/corvane run examples/demo --frames 90
-	@$(BUILD)/tools/corvane/corvane run examples/demo --scene map
+	@bash scripts/run-demo.sh $(BUILD)
 
 bench: build
 	@bash scripts/run-benches.sh $(BUILD)

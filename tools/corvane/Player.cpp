@@ -15,6 +15,7 @@
 #include "engine/core/TagManager.h"
 #include "engine/core/Time.h"
 #include "engine/content/BuiltInResources.h"
+#include "engine/content/ContentSystem.h"
 #include "engine/io/Prefs.h"
 #include "engine/native/DesktopNativeServices.h"
 #include "engine/reflect/EngineTypes.h"
@@ -87,6 +88,10 @@ void Player::ConfigureApplication() {
   Application::setDataPath(package_.root());
   Application::setStreamingAssetsPath(package_.streamingAssetsPath());
   engine::BuiltInResources::SetRoot(package_.resourcesPath());
+  for (const std::string& variable : options_.variables) {
+    const auto equals = variable.find('=');
+    engine::ContentSystem::instance().SetVariable(variable.substr(0, equals), variable.substr(equals + 1));
+  }
   const std::string persistent = PersistentDataPath();
   std::error_code ec;
   fs::create_directories(persistent, ec);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/corvane/AppPackage.h"
 #include "tools/corvane/DeviceProfile.h"
@@ -22,6 +23,8 @@ struct PlayerOptions {
   std::string deviceProfile;
   float fixedDelta = 0.0f;  // > 0: fixed steps, no waiting for the wall clock
   bool quiet = false;
+  // "NAME=VALUE": content id variables ("{NAME}" in settings, catalogs, scene fields).
+  std::vector<std::string> variables;
 };
 
 // Runs one app package: sets the application's identity, paths and platform,

@@ -35,6 +35,13 @@ int main(int argc, char** argv) {
                   "Advance every frame by this many seconds without waiting for the wall clock "
                   "(deterministic runs)")
       ->check(CLI::PositiveNumber);
+  run->add_option("--var", options.variables,
+                  "NAME=VALUE: sets the content variable {NAME} (server addresses of settings, catalogs and "
+                  "scene fields); repeatable")
+      ->check([](const std::string& text) {
+        const auto equals = text.find('=');
+        return equals == 0 || equals == std::string::npos ? std::string("expected NAME=VALUE") : std::string();
+      });
   run->add_flag("--quiet", options.quiet, "Print only warnings, errors and the closing summary");
 
   CLI11_PARSE(app, argc, argv);

@@ -1,6 +1,7 @@
 #include "tools/corvane/demo/DemoTypes.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "tools/corvane/demo/ContentUpdateDemo.h"
 #include "tools/corvane/demo/FrameReporter.h"
 #include "tools/corvane/demo/SortingReporter.h"
 #include "tools/corvane/demo/Spinner.h"
@@ -22,6 +23,13 @@ void RegisterDemoTypes(engine::TypeRegistry& registry) {
                                             {.doc = "Frame after which the sprites are printed", .serialized = true})
       .Field<&SortingReporter::quitAfterReport>("quitAfterReport",
                                                 {.doc = "Quit once the sprites are printed", .serialized = true});
+  registry.Class<ContentUpdateDemo>("Corvane.Demo", "ContentUpdateDemo")
+      .Field<&ContentUpdateDemo::apiUrl>("apiUrl", {.doc = "Update server base; may hold {Name} variables", .serialized = true})
+      .Field<&ContentUpdateDemo::label>("label", {.doc = "Label whose content is downloaded", .serialized = true})
+      .Field<&ContentUpdateDemo::textAddress>("textAddress", {.doc = "Text asset loaded afterwards", .serialized = true})
+      .Field<&ContentUpdateDemo::spriteAddress>("spriteAddress", {.doc = "Sprite loaded afterwards", .serialized = true})
+      .Field<&ContentUpdateDemo::sceneAddress>("sceneAddress", {.doc = "Scene entered at the end", .serialized = true})
+      .Field<&ContentUpdateDemo::quitWhenDone>("quitWhenDone", {.doc = "Quit once the scene is active", .serialized = true});
 }
 
 }  // namespace corvane

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# make run: the demo package boots into Lua, then updates its content from a
+# corvane-server on loopback (twice: the second run finds everything on the
+# device), then shows its autotiled map.
+set -euo pipefail
+
+build=${1:?usage: run-demo.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")/.." && pwd)
+work=$build/demo-run
+corvane=$build/tools/corvane/corvane
+
+rm -rf "$work"
+mkdir -p "$work/server/update" "$work/data"
+
+hash=$("$build/tools/corvane-content/corvane-content" build "$here/examples/demo-content/content.json" \
+  --out "$work/server/catalog" --quiet | tail -n 1)
+
+"$build/tools/corvane-server/corvane-server" --content "$work/server" --port 0 \
+  --port-file "$work/port.json" --log "$work/server.log" > /dev/null &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$work/port.json" ] && break
+  kill -0 "$server" 2>/dev/null || { echo "run-demo: corvane-server did not start" >&2; exit 1; }
+  sleep 0.05
+done
+port=$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$work/port.json")
+[ -n "$port" ] || { echo "run-demo: corvane-server wrote no port" >&2; exit 1; }
+base="http://127.0.0.1:$port"
+
+# The records are read on every call, so writing them once the port is known is enough.
+cat > "$work/server/update/version.json" <<JSON
+{"version": 1, "hash": "$hash", "dev_hash": "$hash", "hash_ios": "$hash", "hash_ios_dev": "$hash",
+ "catalog_url": "$base/catalog/"}
+JSON
+echo "run-demo: corvane-server on $base serves catalog $hash (request log: $work/server.log)"
+
+"$corvane" run "$here/examples/demo" --frames 90
+for _ in 1 2; do
+  "$corvane" run "$here/examples/demo" --scene content --frames 600 --data-dir "$work/data" \
+    --var "ApiUrl=$base/" --var "RemoteLoadPath=$base/catalog"
+done
+"$corvane" run "$here/examples/demo" --scene map
