@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,12 +61,23 @@ class ContentDemo : public ::testing::Test {
     server_.reset();
     fs::remove_all(root_);
   }
-  std::string Run(int& status) const {
-    std::string base = server_->BaseUrl();
-    return RunCorvane("run " + std::string(CORVANE_SOURCE_DIR) + "/examples/demo --scene content" +
-                          " --frames 600 --data-dir " + (root_ / "data").string() + " --var ApiUrl=" + base +
-                          " --var RemoteLoadPath=" + base + "catalog",
-                      status);
+  std::string Arguments() const {
+    const std::string base = server_->BaseUrl();
+    return "run " + std::string(CORVANE_SOURCE_DIR) + "/examples/demo --scene content --frames 600 --data-dir " +
+           (root_ / "data").string() + " --var ApiUrl=" + base + " --var RemoteLoadPath=" + base + "catalog";
+  }
+  std::string Run(int& status) const { return RunCorvane(Arguments(), status); }
+  // The staging folder of the garden bundle's download, once it exists.
+  fs::path GardenStaging() const {
+    const fs::path folder = root_ / "data/com.corvane.bundles/garden";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return {};
+    for (const auto& version : fs::directory_iterator(folder, ec)) {
+      for (const auto& file : fs::directory_iterator(version.path(), ec)) {
+        if (file.path().filename() == "__data.part.meta") return version.path();
+      }
+    }
+    return {};
   }
 
   fs::path root_;
@@ -92,6 +106,45 @@ TEST_F(ContentDemo, FirstRunDownloadsTheSecondFindsEverythingOnTheDevice) {
     EXPECT_TRUE(Has(second, line)) << line << "\n" << second;
   }
   EXPECT_FALSE(Has(second, "downloading")) << second;
+}
+
+// A player killed while a bundle streams in leaves staging files only; the
+// next start downloads cleanly and caches exactly the served bytes.
+TEST_F(ContentDemo, APlayerKilledMidDownloadLeavesNoBundleAndTheNextRunCompletes) {
+  std::string error;
+  ASSERT_TRUE(server_->Configure({"--stall-after", "300", "--fault-path", "*garden_*.bundle"}, &error)) << error;
+  const std::string command = std::string(CORVANE_BINARY_DIR) + "/tools/corvane/corvane " + Arguments() +
+                              " > " + (root_ / "killed.log").string() + " 2>&1";
+  const pid_t player = fork();
+  ASSERT_GE(player, 0);
+  if (player == 0) {
+    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  fs::path staging;
+  for (int i = 0; i < 400 && staging.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    staging = GardenStaging();
+  }
+  ::kill(player, SIGKILL);
+  int raw = 0;
+  ::waitpid(player, &raw, 0);
+  ASSERT_FALSE(staging.empty()) << "the garden bundle never started streaming";
+  ASSERT_TRUE(WIFSIGNALED(raw));
+  EXPECT_FALSE(fs::exists(staging / "__data")) << "a half bundle must never be the cached one";
+
+  ASSERT_TRUE(server_->Configure({"--clear-faults"}, &error)) << error;
+  int status = -1;
+  const std::string next = Run(status);
+  ASSERT_EQ(status, 0) << next;
+  EXPECT_TRUE(Has(next, "scene \"garden\" active with 2 root objects")) << next;
+  EXPECT_TRUE(fs::exists(staging / "__data"));
+  EXPECT_FALSE(fs::exists(staging / "__data.part"));
+  fs::path served;
+  for (const auto& file : fs::directory_iterator(root_ / "server/catalog")) {
+    if (file.path().filename().string().starts_with("garden_")) served = file.path();
+  }
+  EXPECT_EQ(fs::file_size(staging / "__data"), fs::file_size(served));
 }
 
 TEST_F(ContentDemo, AServerThatIsGoneStopsTheRunWithTheReason) {
