@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/UnusedAssets.h"
 #include "engine/io/File.h"
 #include "engine/io/Image.h"
 #include "engine/io/Path.h"
@@ -19,6 +20,11 @@ bool RectInside(const Rect& rect, const Texture2D& texture) {
 }
 
 }  // namespace
+
+PackageAssetResolver::PackageAssetResolver(std::string root)
+    : root_(std::move(root)), sweep_(UnusedAssets::Register([this] { return DropUnused(); })) {}
+
+PackageAssetResolver::~PackageAssetResolver() { UnusedAssets::Unregister(sweep_); }
 
 Ref<Object> PackageAssetResolver::Resolve(std::string_view address, TypeId expected, std::string& error) {
   const bool wantsSprite = TypeIds::IsA(Sprite::StaticTypeId(), expected);
@@ -90,6 +96,15 @@ Ref<Sprite> PackageAssetResolver::LoadSprite(std::string_view address, std::stri
 void PackageAssetResolver::ClearCache() {
   textures_.clear();
   sprites_.clear();
+}
+
+int PackageAssetResolver::DropUnused() {
+  // Sprites first: an unused sprite still holds its texture.
+  const auto drop = [](auto& cache) {
+    return static_cast<int>(std::erase_if(cache, [](const auto& entry) { return entry.second->RefCount() == 1; }));
+  };
+  const int sprites = drop(sprites_);
+  return sprites + drop(textures_);
 }
 
 }  // namespace engine

@@ -19,7 +19,11 @@ namespace engine {
 // the same address answers the same sprite. Main thread only.
 class PackageAssetResolver : public AssetResolver {
  public:
-  explicit PackageAssetResolver(std::string root) : root_(std::move(root)) {}
+  explicit PackageAssetResolver(std::string root);
+  ~PackageAssetResolver() override;
+  // The unused-asset sweep refers to this object.
+  PackageAssetResolver(const PackageAssetResolver&) = delete;
+  PackageAssetResolver& operator=(const PackageAssetResolver&) = delete;
 
   Ref<Object> Resolve(std::string_view address, TypeId expected, std::string& error) override;
 
@@ -30,11 +34,14 @@ class PackageAssetResolver : public AssetResolver {
   const std::string& root() const noexcept { return root_; }
   // Drops the cached textures and sprites (objects in use stay alive).
   void ClearCache();
+  // Drops the cached entries nobody else holds (UnusedAssets); answers how many.
+  int DropUnused();
 
  private:
   std::string root_;
   std::map<std::string, Ref<Texture2D>, std::less<>> textures_;
   std::map<std::string, Ref<Sprite>, std::less<>> sprites_;
+  std::uint64_t sweep_ = 0;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/core/UnusedAssets.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -137,7 +138,10 @@ void Util::ClearChild(engine::GameObject* go) {
 
 LuaManager* Util::Host() { return AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua); }
 
+// Host objects free with their last reference, so the host collection has
+// nothing to do; then the caches let go of what nobody uses, then Lua collects.
 void Util::ClearMemory() {
+  engine::UnusedAssets::UnloadUnusedAssets();
   if (LuaManager* host = Host()) host->LuaGC();
 }
 

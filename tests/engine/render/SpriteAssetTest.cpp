@@ -8,6 +8,7 @@
 #include "engine/io/File.h"
 #include "engine/reflect/DocumentLoader.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/core/UnusedAssets.h"
 #include "engine/render/PackageAssetResolver.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/RenderTypes.h"
@@ -152,6 +153,21 @@ TEST_F(SpriteAssetTest, WhatTheFieldExpectsDecidesTextureOrSprite) {
   EXPECT_NE(error.find("carries sprite options"), std::string::npos) << error;
   EXPECT_FALSE(resolver.Resolve("Sprites/tiles.png", GameObject::StaticTypeId(), error));
   EXPECT_NE(error.find("no asset of type GameObject"), std::string::npos) << error;
+}
+
+TEST_F(SpriteAssetTest, UnloadingUnusedAssetsDropsOnlyWhatNobodyHolds) {
+  std::string error;
+  Ref<Sprite> kept = resolver.LoadSprite(kRightTile, error);
+  ASSERT_TRUE(kept) << error;
+  Sprite* dropped = resolver.LoadSprite("Sprites/tiles.png", error).get();
+  ASSERT_NE(dropped, nullptr) << error;
+  // The unused whole-file sprite goes; the texture stays: the kept sprite holds it.
+  EXPECT_EQ(UnusedAssets::UnloadUnusedAssets(), 1);
+  EXPECT_EQ(resolver.LoadSprite(kRightTile, error), kept) << "a sprite in use stays cached";
+  EXPECT_EQ(resolver.LoadTexture("Sprites/tiles.png", error).get(), kept->texture());
+  kept = nullptr;
+  EXPECT_EQ(UnusedAssets::UnloadUnusedAssets(), 2) << "the sprite, then the texture it held";
+  EXPECT_EQ(UnusedAssets::UnloadUnusedAssets(), 0);
 }
 
 TEST(SpriteAddressTest, OptionsParseWithDefaultsForTheRest) {
