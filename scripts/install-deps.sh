@@ -21,7 +21,7 @@ PACKAGES=(
   # storage, images, archives, command lines, window
   libsqlite3-dev libstb-dev libzip-dev libcli11-dev libsdl2-dev
   # tests, fuzzers and benches
-  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev vorbis-tools
 )
 
 missing=()

@@ -2,7 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/BundleAssetResolver.h"
+#include "engine/animation/AnimationTypes.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/content/AnimationAssetDecoder.h"
+#include "engine/content/AudioClipDecoder.h"
+#include "engine/content/ContentAssetResolver.h"
+#include "engine/content/SpriteAtlasDecoder.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/GameObject.h"
 #include "engine/reflect/DataAsset.h"
@@ -12,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAddress.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -64,7 +70,7 @@ Ref<Object> DecodeText(const ResourceLocation& location, const ContentBundle& bu
 Ref<Object> DecodeTemplate(const ResourceLocation& location, const ContentBundle& bundle, std::string& error) {
   std::string text;
   if (!bundle.ReadText(AssetDecoders::EntryPath(location.InternalId()), text, error)) return nullptr;
-  BundleAssetResolver resolver(bundle);
+  ContentAssetResolver resolver(bundle);
   DocumentLoader loader(TypeRegistry::Global(), &resolver);
   Ref<GameObject> root = loader.LoadTemplate(location.PrimaryKey(), text, &error);
   return root;
@@ -73,7 +79,7 @@ Ref<Object> DecodeTemplate(const ResourceLocation& location, const ContentBundle
 Ref<Object> DecodeDataAsset(const ResourceLocation& location, const ContentBundle& bundle, std::string& error) {
   std::string text;
   if (!bundle.ReadText(AssetDecoders::EntryPath(location.InternalId()), text, error)) return nullptr;
-  BundleAssetResolver resolver(bundle);
+  ContentAssetResolver resolver(bundle);
   DocumentLoader loader(TypeRegistry::Global(), &resolver);
   Ref<DataAsset> asset = loader.LoadDataAsset(location.PrimaryKey(), text, &error);
   if (!asset) return nullptr;
@@ -145,6 +151,7 @@ AssetDecoders::AssetDecoders() {
   TextAsset::StaticTypeId();
   GameObject::StaticTypeId();
   Material::StaticTypeId();
+  SpriteAtlas::StaticTypeId();
   Register("TextAsset", DecodeText);
   Register("Texture2D", [](const ResourceLocation& l, const ContentBundle& b, std::string& e) -> Ref<Object> {
     return DecodeTexture(l, b, e);
@@ -152,6 +159,15 @@ AssetDecoders::AssetDecoders() {
   Register("Sprite", DecodeSprite);
   Register("GameObject", DecodeTemplate);
   Register("Material", DecodeMaterial);
+  // Clips and controllers decode whether or not the game registered the
+  // animation and audio types itself.
+  EnsureAudioTypesRegistered();
+  EnsureAnimationTypesRegistered();
+  Register("AudioClip", AudioClipDecoder::Decode);
+  for (const char* type : {"AnimationClip", "RuntimeAnimatorController", "AnimatorController", "AnimatorOverrideController"}) {
+    Register(type, AnimationAssetDecoder::Decode);
+  }
+  Register("SpriteAtlas", SpriteAtlasDecoder::Decode);
 }
 
 void AssetDecoders::Register(std::string typeName, Decoder decoder) { decoders_[std::move(typeName)] = std::move(decoder); }

@@ -1,6 +1,6 @@
 #include "engine/content/ContentSceneSource.h"
 
-#include "engine/content/BundleAssetResolver.h"
+#include "engine/content/ContentAssetResolver.h"
 #include "engine/core/Debug.h"
 #include "engine/reflect/DocumentLoader.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -12,7 +12,7 @@ bool ContentSceneSource::Build(std::string_view name, Scene& scene) {
   if (found == scenes_.end()) return false;
   const Pending pending = std::move(found->second);
   scenes_.erase(found);
-  BundleAssetResolver resolver(*pending.bundle);
+  ContentAssetResolver resolver(*pending.bundle);
   DocumentLoader loader(TypeRegistry::Global(), &resolver);
   std::string error;
   if (!loader.LoadScene(name, pending.text, scene, &error)) {

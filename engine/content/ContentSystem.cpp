@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/content/AssetDecoders.h"
 #include "engine/content/CatalogUpdateOperation.h"
 #include "engine/content/CompletedOperation.h"
 #include "engine/content/ContentSceneOperation.h"
@@ -27,6 +28,9 @@ ContentSystem::ContentSystem()
     : bundles_(std::make_unique<BundleProvider>(BundleCache(""))),
       sceneSource_(std::make_unique<ContentSceneSource>()) {
   SceneManager::AddSceneSource(sceneSource_.get());
+  // Catalog type names are looked up before any decode runs: the decoders
+  // register the asset types they know.
+  AssetDecoders::instance();
 }
 
 ContentSystem::~ContentSystem() = default;

@@ -5,18 +5,17 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/render/SpriteAtlas.h"
 
 namespace engine {
 
-class Object;
-
 // Late-bound sprite atlases: a sprite that refers to an atlas by tag asks
 // for it here, and whoever listens (the game's asset manager) answers by
-// calling the callback with the atlas, now or later. The atlas arrives as
-// an Object until the engine has a sprite-atlas type.
+// calling the callback with the atlas (or null when it has none), now or
+// later.
 class SpriteAtlasRequests {
  public:
-  using Answer = std::function<void(Ref<Object>)>;
+  using Answer = std::function<void(Ref<SpriteAtlas>)>;
 
   SpriteAtlasRequests() = delete;
 

@@ -13,6 +13,7 @@
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/SortingLayer.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
@@ -73,6 +74,14 @@ void RegisterTextures(TypeRegistry& r) {
       .Static<[](Texture2D* t, const Rect& rect, const Vector2& pivot, float ppu, const Vector4& border) {
         return Sprite::Create(Ref<Texture2D>(t), rect, pivot, ppu, border);
       }>("Create");
+
+  r.Class<SpriteAtlas>(kModule, "SpriteAtlas")
+      .Property<&SpriteAtlas::tag>("tag", {.doc = "The atlas's name, which its sprites and requests use"})
+      .Property<&SpriteAtlas::spriteCount>("spriteCount")
+      .Method<&SpriteAtlas::GetSprite>("GetSprite",
+                                       {.doc = "The sprite of that name (shared, not a copy); nil when none"})
+      .Method<&SpriteAtlas::GetSprites>("GetSprites", {.doc = "Every sprite, in the atlas's order"})
+      .Method<&SpriteAtlas::CanBindTo>("CanBindTo", {.doc = "Whether the sprite is one of this atlas's sprites"});
 }
 
 void RegisterMaterial(TypeRegistry& r) {

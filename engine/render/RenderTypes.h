@@ -5,7 +5,7 @@ namespace engine {
 class TypeRegistry;
 
 // Registers engine/render's classes and enumerations (module "Engine"):
-// Texture, Texture2D, Sprite, Material, Renderer, SpriteRenderer,
+// Texture, Texture2D, Sprite, SpriteAtlas, Material, Renderer, SpriteRenderer,
 // SpriteMask, ParticleSystemRenderer, the static SortingLayer, FilterMode,
 // TextureWrapMode, SpriteMaskInteraction, SpriteDrawMode.
 void RegisterRenderTypes(TypeRegistry& registry);

@@ -37,6 +37,9 @@ class Sprite : public Object {
   float pixelsPerUnit() const noexcept { return pixelsPerUnit_; }
   const Vector4& border() const noexcept { return border_; }
   bool packed() const noexcept { return packed_; }
+  // Marks a sprite that belongs to a sprite atlas (atlases do not repack:
+  // the texture rect stays the rect).
+  void MarkPacked() noexcept { packed_ = true; }
 
   // Local bounds in world units with the pivot at the origin; flat (z size 0).
   Bounds bounds() const noexcept;

@@ -7,6 +7,7 @@
 #include "engine/lua/InputPrefsTypes.h"
 #include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/content/ContentTypes.h"
 #include "engine/lua/LuaState.h"
 #include "engine/native/NativeTypes.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -18,6 +19,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/UITypes.h"
+#include "engine/web/WebTypes.h"
 #include "host/binding/LuaHelper.h"
 #include "host/binding/Util.h"
 #include "host/boot/Base.h"
@@ -257,6 +259,8 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
     engine::EnsureUITypesRegistered();
     engine::EnsurePhysics2DTypesRegistered();
     engine::EnsureAudioTypesRegistered();
+    engine::EnsureWebTypesRegistered();
+    engine::EnsureContentTypesRegistered();
   }
   RegisterKaConfig(registry);
   RegisterKaBuild(registry);

@@ -1,10 +1,12 @@
 #include "tools/corvane-content/ContentBuilder.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/Hash128.h"
 #include "engine/content/RuntimeSettings.h"
+#include "engine/content/SpriteAtlasDecoder.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
 #include "engine/io/Path.h"
@@ -25,6 +27,30 @@ bool Write(const std::string& path, std::span<const std::uint8_t> bytes, std::st
 
 std::span<const std::uint8_t> AsBytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Adds the textures a sprite atlas names to `textures` (entry paths, which
+// are project paths); each must be a file inside the project folder.
+bool CollectAtlasTextures(const ContentProject& project, const ContentProject::Group& group,
+                          const ContentProject::Asset& asset, const std::vector<std::uint8_t>& document,
+                          std::set<std::string>& textures, std::string& error) {
+  const std::string where = "group " + group.name + ": atlas " + asset.path + ": ";
+  engine::SpriteAtlasDecoder::Document atlas;
+  const std::string_view text(reinterpret_cast<const char*>(document.data()), document.size());
+  if (!engine::SpriteAtlasDecoder::Parse(asset.path, text, atlas, error, "the project folder")) {
+    error = where + error;
+    return false;
+  }
+  for (const auto& texture : atlas.textures) {
+    const auto path = engine::Path::SafeJoin(project.folder, texture.entry);
+    if (!path || !engine::File::Exists(*path)) {
+      error = where + "$.sprites[" + std::to_string(texture.firstSprite) + "].texture: no file \"" + texture.entry +
+              "\" in the project folder";
+      return false;
+    }
+    textures.insert(texture.entry);
+  }
+  return true;
 }
 
 }  // namespace
@@ -50,6 +76,7 @@ bool ContentBuilder::Build(const ContentProject& project, const std::string& out
     }
     BundleWriter writer;
     std::vector<std::string> names;
+    std::set<std::string> atlasTextures;
     for (const ContentProject::Asset& asset : group.assets) {
       const auto path = engine::Path::SafeJoin(project.folder, asset.path);
       std::vector<std::uint8_t> bytes;
@@ -62,8 +89,22 @@ bool ContentBuilder::Build(const ContentProject& project, const std::string& out
         return false;
       }
       names.push_back(asset.path);
+      if (asset.type == "SpriteAtlas" && !CollectAtlasTextures(project, group, asset, bytes, atlasTextures, error)) {
+        return false;
+      }
       writer.Add(asset.path, std::move(bytes));
       if (++done % 100 == 0 && progress != nullptr) *progress << "  " << done << "/" << total << " assets\n";
+    }
+    // Atlas textures travel with their atlas, once, and get no catalog entry
+    // of their own (an asset of the group with the same path already is the entry).
+    for (const std::string& texture : atlasTextures) {
+      if (std::find(names.begin(), names.end(), texture) != names.end()) continue;
+      std::vector<std::uint8_t> bytes;
+      if (!engine::File::TryReadAllBytes(*engine::Path::SafeJoin(project.folder, texture), bytes)) {
+        error = "cannot read atlas texture " + texture;
+        return false;
+      }
+      writer.Add(texture, std::move(bytes));
     }
     std::vector<std::uint8_t> zip;
     if (!writer.Finish(zip, error)) return false;

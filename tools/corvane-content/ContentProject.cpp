@@ -26,6 +26,11 @@ std::string ContentProject::TypeFor(const std::string& path) {
   if (EndsWith(path, ".scene.json")) return "Scene";
   if (EndsWith(path, ".prefab.json")) return "GameObject";
   if (EndsWith(path, ".mat.json")) return "Material";
+  if (EndsWith(path, ".spriteatlas.json")) return "SpriteAtlas";
+  if (EndsWith(path, ".wav") || EndsWith(path, ".ogg")) return "AudioClip";
+  if (EndsWith(path, ".anim.json")) return "AnimationClip";
+  if (EndsWith(path, ".controller.json")) return "AnimatorController";
+  if (EndsWith(path, ".overrideController.json")) return "AnimatorOverrideController";
   return "TextAsset";
 }
 

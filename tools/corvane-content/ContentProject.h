@@ -31,7 +31,10 @@ struct ContentProject {
   // Reads `<file>`; false with "content.json: groups[0].assets[2].path: ..." style reasons.
   static bool Load(const std::string& file, ContentProject& out, std::string& error);
   // Type from the file name: images "Sprite", "*.scene.json" "Scene",
-  // "*.prefab.json" "GameObject", "*.mat.json" "Material", else "TextAsset".
+  // "*.prefab.json" "GameObject", "*.mat.json" "Material",
+  // "*.spriteatlas.json" "SpriteAtlas", ".wav"/".ogg" "AudioClip",
+  // "*.anim.json" "AnimationClip", "*.controller.json" "AnimatorController",
+  // "*.overrideController.json" "AnimatorOverrideController", else "TextAsset".
   static std::string TypeFor(const std::string& path);
 };
 

@@ -69,9 +69,14 @@ class ContentFixture : public ::testing::Test {
           {"path": "art/level.scene.json", "address": "level"}]},
         {"name": "extra", "location": ")" + std::string(artRemote ? "remote" : "local") + R"(", "assets": [{"path": "extra/extra.txt", "address": "extra", "labels": ["default"]}]}
       ]})");
+    return BuildProject(project / "content.json");
+  }
+
+  // Builds `contentJson` with the real builder into out_; answers the catalog hash.
+  std::string BuildProject(const fs::path& contentJson) {
     corvane::content::ContentProject parsed;
     std::string error;
-    EXPECT_TRUE(corvane::content::ContentProject::Load((project / "content.json").string(), parsed, error)) << error;
+    EXPECT_TRUE(corvane::content::ContentProject::Load(contentJson.string(), parsed, error)) << error;
     corvane::content::ContentBuilder::Result result;
     out_ = root_ / "out";
     EXPECT_TRUE(corvane::content::ContentBuilder::Build(parsed, out_.string(), nullptr, result, error)) << error;

@@ -19,18 +19,8 @@ class WebRequestTest : public WebTest {
  protected:
   void SetUp() override {
     WebTest::SetUp();
+    AddGreetingRoutes(server_);
     auto& s = server_.server();
-    s.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_header("X-Echo", req.get_header_value("X-Token"));
-      res.set_content("hello world", "text/plain");
-    });
-    s.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(req.get_param_value("version") + "|" + req.get_param_value("channel"), "text/plain");
-    });
-    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 404;
-      res.set_content("no such page", "text/plain");
-    });
     s.Get("/fails", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content("boom", "text/plain");

@@ -31,6 +31,23 @@ class WebTest : public ::testing::Test {
     Debug::SetConsoleOutput(true);
   }
 
+  // "/hello" (echoes X-Token as X-Echo), "/form" (answers "version|channel")
+  // and "/missing" (404), which several suites ask for.
+  static void AddGreetingRoutes(LoopbackServer& server) {
+    auto& s = server.server();
+    s.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Echo", req.get_header_value("X-Token"));
+      res.set_content("hello world", "text/plain");
+    });
+    s.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_param_value("version") + "|" + req.get_param_value("channel"), "text/plain");
+    });
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("no such page", "text/plain");
+    });
+  }
+
   // Counts completions of `request` into `count`.
   static void CountCompletions(WebRequest& request, int& count) {
     request.completed().Add([&count](WebRequest*) { ++count; });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,77 @@ TEST_F(ContentBuildTest, RefusesProjectsThatReachOutsideOrRepeatThemselves) {
     corvane::content::ContentProject project;
     std::string error;
     EXPECT_FALSE(corvane::content::ContentProject::Load(Project(c.groups), project, error)) << c.groups;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+TEST_F(ContentBuildTest, AtlasTexturesArePackedOnceIntoTheAtlasBundleWithoutAddresses) {
+  Write("project/ui/login.spriteatlas.json", R"({"sprites": [
+    {"name": "a", "texture": "../tex/sheet.png", "rect": [0, 0, 1, 1]},
+    {"name": "b", "texture": "../tex/sheet.png"}, {"name": "c", "texture": "../c.png"}]})");
+  Write("project/tex/sheet.png", "sheet bytes");
+  const std::string groups = R"([{"name": "ui", "assets": [
+    {"path": "ui/login.spriteatlas.json", "address": "login"}, {"path": "c.png", "address": "c"}]}])";
+  corvane::content::ContentProject project;
+  std::string error;
+  ASSERT_TRUE(corvane::content::ContentProject::Load(Project(groups), project, error)) << error;
+  EXPECT_EQ(project.groups[0].assets[0].type, "SpriteAtlas");
+  corvane::content::ContentBuilder::Result first;
+  corvane::content::ContentBuilder::Result second;
+  ASSERT_TRUE(corvane::content::ContentBuilder::Build(project, (root_ / "out1").string(), nullptr, first, error)) << error;
+  ASSERT_TRUE(corvane::content::ContentBuilder::Build(project, (root_ / "out2").string(), nullptr, second, error)) << error;
+  ASSERT_EQ(first.files, second.files);
+  for (const std::string& file : first.files) {
+    EXPECT_EQ(Slurp(root_ / "out1" / file), Slurp(root_ / "out2" / file)) << file;
+  }
+
+  const auto bundleFile = std::find_if(first.files.begin(), first.files.end(),
+                                       [](const std::string& f) { return f.starts_with("ui_"); });
+  ASSERT_NE(bundleFile, first.files.end());
+  engine::Ref<engine::ContentBundle> bundle = engine::ContentBundle::Open((root_ / "out1" / *bundleFile).string(), error);
+  ASSERT_TRUE(bundle) << error;
+  // c.png is both an asset of the group and an atlas texture: one entry.
+  EXPECT_EQ(bundle->EntryNames(), (std::vector<std::string>{"c.png", "tex/sheet.png", "ui/login.spriteatlas.json"}));
+  std::vector<std::uint8_t> sheet;
+  ASSERT_TRUE(bundle->Read("tex/sheet.png", sheet, error));
+  EXPECT_EQ(std::string(sheet.begin(), sheet.end()), "sheet bytes");
+
+  std::string catalogText;
+  engine::Ref<engine::ContentBundle> catalogBundle =
+      engine::ContentBundle::Open((root_ / "out1" / (first.catalogHash + ".bundle")).string(), error);
+  ASSERT_TRUE(catalogBundle && catalogBundle->ReadText("catalog.json", catalogText, error)) << error;
+  engine::ContentCatalog catalog;
+  ASSERT_TRUE(engine::ContentCatalog::Parse(catalogText, catalog, error)) << error;
+  std::vector<std::string> addresses;
+  for (const auto& entry : catalog.entries) addresses.push_back(entry.address + " " + entry.type);
+  EXPECT_EQ(addresses, (std::vector<std::string>{"login SpriteAtlas", "c Sprite"}));  // the sheet has no address
+}
+
+TEST_F(ContentBuildTest, RefusesAtlasesThatNameMissingFilesOrReachOutside) {
+  Write("secret.png", "outside the project");
+  const struct {
+    std::string document;
+    std::string expected;
+  } cases[] = {
+      {R"({"sprites": [{"name": "a", "texture": "c.png"}, {"name": "b", "texture": "gone.png"}]})",
+       "group g: atlas ui.spriteatlas.json: $.sprites[1].texture: no file \"gone.png\" in the project folder"},
+      {R"({"sprites": [{"name": "a", "texture": "../secret.png"}]})",
+       "group g: atlas ui.spriteatlas.json: $.sprites[0].texture: \"../secret.png\" is not a path inside the project "
+       "folder"},
+      {R"({"sprites": [{"name": "a", "texture": "/etc/passwd"}]})", "is not a path inside the project folder"},
+      {R"({"sprites": [{"name": "a", "texture": "sub"}]})", "no file \"sub\" in the project folder"},  // a folder
+      {R"({"sprites": [{"name": "a", "texture": "c.png", "ppu": -1}]})", "$.sprites[0].ppu: expected a number above 0"},
+  };
+  for (const auto& c : cases) {
+    Write("project/ui.spriteatlas.json", c.document);
+    corvane::content::ContentProject project;
+    std::string error;
+    ASSERT_TRUE(corvane::content::ContentProject::Load(
+        Project(R"([{"name": "g", "assets": [{"path": "ui.spriteatlas.json"}]}])"), project, error))
+        << error;
+    corvane::content::ContentBuilder::Result result;
+    EXPECT_FALSE(corvane::content::ContentBuilder::Build(project, (root_ / "out").string(), nullptr, result, error))
+        << c.document;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
 }
