@@ -15,6 +15,7 @@
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAddress.h"
 #include "engine/render/SpriteAtlas.h"
@@ -159,8 +160,10 @@ AssetDecoders::AssetDecoders() {
   Register("Sprite", DecodeSprite);
   Register("GameObject", DecodeTemplate);
   Register("Material", DecodeMaterial);
-  // Clips and controllers decode whether or not the game registered the
-  // animation and audio types itself.
+  // Templates, scenes, clips and controllers decode whether or not the game
+  // registered the render, animation and audio types itself (a component
+  // of an unknown type is skipped with a warning).
+  EnsureRenderTypesRegistered();
   EnsureAudioTypesRegistered();
   EnsureAnimationTypesRegistered();
   Register("AudioClip", AudioClipDecoder::Decode);

@@ -12,6 +12,13 @@ Ref<Object> BundleAssetResolver::Resolve(std::string_view address, TypeId expect
   if (const auto found = resolved_.find(key); found != resolved_.end()) return found->second;
   SpriteAddress parsed;
   if (!SpriteAddress::Parse(address, parsed, error)) return nullptr;
+  if (!parsed.atlasTag.empty()) {
+    if (wantsTexture) {
+      error = "asset " + std::string(address) + ": an atlas sprite is not a texture";
+      return nullptr;
+    }
+    return resolved_[key] = Sprite::CreateLateBound(parsed.atlasTag, parsed.atlasSprite);
+  }
   std::vector<std::uint8_t> bytes;
   if (!bundle_.Read(parsed.path, bytes, error)) {
     error = "no asset " + std::string(address) + " in bundle " + bundle_.path();

@@ -74,6 +74,11 @@ Ref<Sprite> PackageAssetResolver::LoadSprite(std::string_view address, std::stri
     error = "sprite address " + Quoted(address) + ": " + error;
     return nullptr;
   }
+  if (!parsed.atlasTag.empty()) {
+    Ref<Sprite> waiting = Sprite::CreateLateBound(parsed.atlasTag, parsed.atlasSprite);
+    sprites_.emplace(std::string(address), waiting);
+    return waiting;
+  }
   Ref<Texture2D> texture = LoadTexture(parsed.path, error);
   if (!texture) return nullptr;
   const Rect rect = parsed.rect.value_or(

@@ -43,6 +43,13 @@ Ref<Sprite> Sprite::Create(Ref<Texture2D> texture, const Rect& rect, const Vecto
   return sprite;
 }
 
+Ref<Sprite> Sprite::CreateLateBound(std::string atlasTag, std::string spriteName) {
+  Ref<Sprite> sprite = MakeRef<Sprite>();
+  sprite->atlasTag_ = std::move(atlasTag);
+  sprite->setName(std::move(spriteName));
+  return sprite;
+}
+
 Bounds Sprite::BoundsFor(const Vector2& size, const Vector2& pivot) noexcept {
   const Vector3 center((0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y, 0.0f);
   return Bounds(center, Vector3(size.x, size.y, 0.0f));

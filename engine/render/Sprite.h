@@ -27,6 +27,13 @@ class Sprite : public Object {
   static Ref<Sprite> Create(Ref<Texture2D> texture, const Rect& rect, const Vector2& pivot,
                             float pixelsPerUnit = kDefaultPixelsPerUnit, const Vector4& border = Vector4::zero());
 
+  // A sprite waiting for its atlas: no texture, named `spriteName`. A renderer
+  // given one asks for the atlas by tag (SpriteAtlasRequests) and shows the
+  // atlas's sprite of that name once the atlas arrives.
+  static Ref<Sprite> CreateLateBound(std::string atlasTag, std::string spriteName);
+  bool isLateBound() const noexcept { return !atlasTag_.empty(); }
+  const std::string& atlasTag() const noexcept { return atlasTag_; }
+
   Texture2D* texture() const noexcept { return texture_.get(); }
   const Rect& rect() const noexcept { return rect_; }
   // Where the texels sit in the texture; the rect until atlases pack sprites.
@@ -52,6 +59,7 @@ class Sprite : public Object {
   Vector2 pivot_{0.5f, 0.5f};
   float pixelsPerUnit_ = kDefaultPixelsPerUnit;
   Vector4 border_;
+  std::string atlasTag_;
   bool packed_ = false;
 };
 

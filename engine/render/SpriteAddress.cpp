@@ -60,6 +60,15 @@ bool ParseOption(std::string_view key, std::string_view value, SpriteAddress& ou
 
 bool SpriteAddress::Parse(std::string_view address, SpriteAddress& out, std::string& error) {
   out = SpriteAddress();
+  if (address.starts_with(kAtlasScheme)) {
+    const std::string_view rest = address.substr(kAtlasScheme.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == 0 || slash == std::string_view::npos || slash + 1 == rest.size())
+      return Fail(error, "atlas sprite: expected atlas:<tag>/<sprite name>");
+    out.atlasTag = std::string(rest.substr(0, slash));
+    out.atlasSprite = std::string(rest.substr(slash + 1));
+    return true;
+  }
   const std::size_t hash = address.find('#');
   out.path = std::string(address.substr(0, hash));
   if (out.path.empty()) return Fail(error, "no file name");

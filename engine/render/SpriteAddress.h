@@ -18,8 +18,15 @@ namespace engine {
 //   pivot=x,y              normalised to the rect (default 0.5,0.5)
 //   ppu=n                  pixels per unit, above 0 (default 100)
 //   border=l,b,r,t         nine-slice insets in texels, not negative (default 0)
+// or a sprite of an atlas that is bound late, when the atlas arrives:
+//   "atlas:logintexture/btn_ok"   the sprite "btn_ok" of the atlas tagged "logintexture"
 struct SpriteAddress {
+  static constexpr std::string_view kAtlasScheme = "atlas:";
+
   std::string path;
+  // Set for the atlas form (path stays empty).
+  std::string atlasTag;
+  std::string atlasSprite;
   std::optional<Rect> rect;
   Vector2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100.0f;

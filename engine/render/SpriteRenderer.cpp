@@ -1,6 +1,8 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteAtlasRequests.h"
 
 namespace engine {
 
@@ -27,6 +29,19 @@ Bounds SpriteRenderer::bounds() const {
   const Transform* t = transform();
   if (!sprite_ || t == nullptr) return EmptyBoundsAtPosition();
   return TransformBounds(localBounds(), t->localToWorldMatrix());
+}
+
+void SpriteRenderer::setSprite(Ref<Sprite> sprite) {
+  sprite_ = std::move(sprite);
+  if (sprite_ && sprite_->isLateBound()) RequestAtlas(sprite_);
+}
+
+void SpriteRenderer::RequestAtlas(const Ref<Sprite>& waiting) {
+  Ref<SpriteRenderer> self(this);
+  SpriteAtlasRequests::Request(waiting->atlasTag(), [self, waiting](Ref<SpriteAtlas> atlas) {
+    if (!self->IsAlive() || self->sprite_ != waiting || !atlas) return;
+    if (Sprite* found = atlas->GetSprite(waiting->name())) self->setSprite(Ref<Sprite>(found));
+  });
 }
 
 void SpriteRenderer::OnDeath() {

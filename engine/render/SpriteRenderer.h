@@ -21,7 +21,10 @@ class SpriteRenderer : public Renderer {
   SpriteRenderer() = default;
 
   Sprite* sprite() const noexcept { return sprite_.get(); }
-  void setSprite(Ref<Sprite> sprite) { sprite_ = std::move(sprite); }
+  // A late-bound sprite (Sprite::CreateLateBound) raises an atlas request;
+  // the answer replaces it with the atlas's sprite of its name, unless the
+  // renderer was given another sprite or destroyed meanwhile.
+  void setSprite(Ref<Sprite> sprite);
   const Color& color() const noexcept { return color_; }
   void setColor(const Color& color) noexcept { color_ = color; }
   bool flipX() const noexcept { return flipX_; }
@@ -49,6 +52,8 @@ class SpriteRenderer : public Renderer {
   void OnDeath() override;
 
  private:
+  void RequestAtlas(const Ref<Sprite>& waiting);
+
   Ref<Sprite> sprite_;
   Color color_ = Color::white();
   Vector2 size_;

@@ -1,10 +1,12 @@
 #include "tests/engine/content/ContentFixture.h"
 
 #include "engine/content/SpriteAtlasDecoder.h"
-#include "engine/content/SpriteAtlasRequests.h"
+#include "engine/render/SpriteAtlasRequests.h"
 #include "engine/core/Debug.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/GameObject.h"
 
 namespace contenttest {
 namespace {
@@ -35,6 +37,9 @@ class SpriteAtlasContentTest : public ContentFixture {
        "border": [1, 2, 3, 4]},
       {"name": "cancel", "texture": "../ui/login.png", "rect": [32, 0, 32, 32]},
       {"name": "icon", "texture": "../ui/icon.png"}]})");
+    // A template whose renderer shows an atlas sprite bound late.
+    WriteText(project / "ui/button.prefab.json", R"({"name": "Button", "root": {"name": "Button", "components": [
+      {"type": "SpriteRenderer", "fields": {"sprite": {"asset": "atlas:logintexture/ok"}}}]}})");
     WriteText(project / "atlases/oversized.spriteatlas.json",
               R"({"sprites": [{"name": "big", "texture": "../ui/icon.png", "rect": [0, 0, 17, 16]}]})");
     WriteText(project / "atlases/text.spriteatlas.json",
@@ -44,7 +49,8 @@ class SpriteAtlasContentTest : public ContentFixture {
         {"path": "atlases/login.spriteatlas.json", "address": "logintexture"},
         {"path": "ui/icon.png", "address": "icon", "options": "ppu=32"},
         {"path": "atlases/oversized.spriteatlas.json", "address": "oversized"},
-        {"path": "atlases/text.spriteatlas.json", "address": "text"}]}]})");
+        {"path": "atlases/text.spriteatlas.json", "address": "text"},
+        {"path": "ui/button.prefab.json", "address": "button"}]}]})");
     ASSERT_FALSE(BuildProject(project / "content.json").empty());
     ASSERT_TRUE(Initialise());
   }
@@ -131,6 +137,39 @@ TEST_F(SpriteAtlasContentTest, AnswersAtlasRequestsWithTheLoadedAtlas) {
   EXPECT_NE(answers[0]->GetSprite("cancel"), nullptr);
   EXPECT_FALSE(answers[1]);  // no such atlas: answered with none
   for (AsyncOperationHandle& load : loads) load.Release();
+}
+
+// A renderer loaded with a late-bound atlas sprite raises the request itself
+// and shows the atlas's sprite once the listener answers.
+TEST_F(SpriteAtlasContentTest, ALoadedRendererAsksForItsAtlasAndShowsItsSprite) {
+  BuildAtlases();
+  std::vector<std::string> asked;
+  std::vector<AsyncOperationHandle> loads;
+  const auto token = engine::SpriteAtlasRequests::atlasRequested().Add(
+      [&](const std::string& tag, const engine::SpriteAtlasRequests::Answer& callback) {
+        asked.push_back(tag);
+        loads.push_back(ContentSystem::instance().LoadAssetAsync<SpriteAtlas>(tag));
+        loads.back().Completed([callback](AsyncOperationHandle done) { callback(done.ResultAs<SpriteAtlas>()); });
+      });
+  AsyncOperationHandle button = ContentSystem::instance().LoadAssetAsync<engine::GameObject>("button");
+  ASSERT_TRUE(button.WaitForCompletion());
+  Ref<engine::GameObject> root = button.ResultAs<engine::GameObject>();
+  ASSERT_TRUE(root);
+  engine::SpriteRenderer* renderer = root->GetComponent<engine::SpriteRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(asked, std::vector<std::string>{"logintexture"});
+  ASSERT_NE(renderer->sprite(), nullptr);
+  // The answer may already have come while the template's load was waited
+  // for (the wait advances every load); else it comes from a frame.
+  ASSERT_TRUE(engine::Runtime::RunUntil([&] { return !renderer->sprite()->isLateBound(); }, 30));
+  engine::SpriteAtlasRequests::atlasRequested().Remove(token);
+  ASSERT_EQ(loads.size(), 1u);
+  Ref<SpriteAtlas> atlas = loads[0].ResultAs<SpriteAtlas>();
+  ASSERT_TRUE(atlas);
+  EXPECT_EQ(renderer->sprite(), atlas->GetSprite("ok"));
+  EXPECT_TRUE(atlas->CanBindTo(renderer->sprite()));
+  for (AsyncOperationHandle& load : loads) load.Release();
+  button.Release();
 }
 
 TEST_F(SpriteAtlasContentTest, AtlasesThatDoNotDecodeFailTheirLoadNamingWhereAndWhy) {

@@ -1,4 +1,4 @@
-#include "engine/content/SpriteAtlasRequests.h"
+#include "engine/render/SpriteAtlasRequests.h"
 
 namespace engine {
 
