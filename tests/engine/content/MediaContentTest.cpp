@@ -56,7 +56,7 @@ struct Writer {
 constexpr std::uint16_t kPcm = 1;
 constexpr std::uint16_t kFloat = 3;
 
-struct WaveSpec {
+struct WaveShape {
   std::uint16_t tag = kPcm;
   std::uint16_t channels = 1;
   std::uint32_t rate = 8000;
@@ -67,7 +67,7 @@ struct WaveSpec {
   bool dataFirst = false;  // data chunk before fmt, an odd-sized chunk between
 };
 
-Bytes FormatChunk(const WaveSpec& s) {
+Bytes FormatChunk(const WaveShape& s) {
   Writer f;
   const std::uint16_t align = static_cast<std::uint16_t>(s.channels * (s.bits / 8));
   f.U16(s.extensible ? 0xFFFE : s.tag).U16(s.channels).U32(s.rate).U32(s.rate * align).U16(align).U16(s.bits);
@@ -79,7 +79,7 @@ Bytes FormatChunk(const WaveSpec& s) {
 }
 
 // A WAV file; `fmt` replaces the fmt chunk's body when given.
-Bytes MakeWave(const WaveSpec& s, const Bytes* fmt = nullptr) {
+Bytes MakeWave(const WaveShape& s, const Bytes* fmt = nullptr) {
   const std::uint32_t size =
       s.dataBytes != 0 ? s.dataBytes : static_cast<std::uint32_t>(s.frames * s.channels * (s.bits / 8));
   Bytes samples(size);
@@ -103,9 +103,9 @@ Bytes MakeTone(int channels, int rate, int frames) {
     const auto v = static_cast<std::int16_t>(8000 * std::sin(i * 0.05));
     for (int c = 0; c < channels; ++c) data.U16(static_cast<std::uint16_t>(v));
   }
-  WaveSpec spec{.channels = static_cast<std::uint16_t>(channels), .rate = static_cast<std::uint32_t>(rate)};
-  spec.dataBytes = static_cast<std::uint32_t>(data.bytes.size());
-  Bytes wave = MakeWave(spec);
+  WaveShape shape{.channels = static_cast<std::uint16_t>(channels), .rate = static_cast<std::uint32_t>(rate)};
+  shape.dataBytes = static_cast<std::uint32_t>(data.bytes.size());
+  Bytes wave = MakeWave(shape);
   std::copy(data.bytes.begin(), data.bytes.end(), wave.end() - static_cast<std::ptrdiff_t>(data.bytes.size()));
   return wave;
 }
@@ -160,7 +160,7 @@ void FixChecksum(Bytes& ogg, std::size_t at) {
 TEST(AudioFileInfoTest, ReadsTheShapeOfEveryWavVariant) {
   struct Case {
     const char* name;
-    WaveSpec spec;
+    WaveShape shape;
     int samples;
     float length;  // seconds, of the clip made from it
   };
@@ -191,16 +191,16 @@ TEST(AudioFileInfoTest, ReadsTheShapeOfEveryWavVariant) {
     SCOPED_TRACE(c.name);
     AudioFileInfo info;
     std::string error;
-    ASSERT_TRUE(AudioFileInfo::Read(MakeWave(c.spec), info, error)) << error;
+    ASSERT_TRUE(AudioFileInfo::Read(MakeWave(c.shape), info, error)) << error;
     EXPECT_EQ(info.format, AudioFileInfo::Format::Wave);
     EXPECT_EQ(info.samples, c.samples);
-    EXPECT_EQ(info.channels, c.spec.channels);
-    EXPECT_EQ(info.frequency, static_cast<int>(c.spec.rate));
-    EXPECT_EQ(info.bitsPerSample, c.spec.bits);
-    const engine::Ref<engine::AudioClip> clip = AudioClipDecoder::FromBytes("c", MakeWave(c.spec), "test", error);
+    EXPECT_EQ(info.channels, c.shape.channels);
+    EXPECT_EQ(info.frequency, static_cast<int>(c.shape.rate));
+    EXPECT_EQ(info.bitsPerSample, c.shape.bits);
+    const engine::Ref<engine::AudioClip> clip = AudioClipDecoder::FromBytes("c", MakeWave(c.shape), "test", error);
     ASSERT_NE(clip, nullptr) << error;
-    EXPECT_EQ(clip->channels(), c.spec.channels);
-    EXPECT_EQ(clip->frequency(), static_cast<int>(c.spec.rate));
+    EXPECT_EQ(clip->channels(), c.shape.channels);
+    EXPECT_EQ(clip->frequency(), static_cast<int>(c.shape.rate));
     EXPECT_FLOAT_EQ(clip->length(), c.length);
   }
   // A last odd chunk whose pad byte the writer left out still reads.
@@ -213,7 +213,7 @@ TEST(AudioFileInfoTest, ReadsTheShapeOfEveryWavVariant) {
 }
 
 TEST(AudioFileInfoTest, RefusesMalformedWavFilesWithTheReason) {
-  const WaveSpec good{.channels = 2, .rate = 22050, .bits = 16, .frames = 100};
+  const WaveShape good{.channels = 2, .rate = 22050, .bits = 16, .frames = 100};
   auto withFormat = [&](auto edit) {
     Bytes fmt = FormatChunk(good);
     edit(fmt);
