@@ -25,6 +25,15 @@ class RunRecorder : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // A bench's main: hands the command line to the library and runs the
+  // selected benchmarks through this recorder; false on an unknown flag.
+  bool RunAll(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(this);
+    return true;
+  }
+
   // Real time of one iteration in nanoseconds; 0 when the run did not happen.
   double Nanoseconds(const std::string& run) const {
     const auto found = nanoseconds_.find(run);

@@ -110,10 +110,8 @@ BENCHMARK(BM_InitializeCatalog20000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RunRecorder reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!reporter.RunAll(argc, argv)) return 1;
   const double init = reporter.Nanoseconds("BM_InitializeCatalog20000") / 1e6;
   std::printf("\ncatalog text: %zu bytes\n", TheFixture().catalogText.size());
   std::printf("initialise 20000 locations: %.1f ms (target < 100 ms), %.2fx a bare JSON parse\n", init,

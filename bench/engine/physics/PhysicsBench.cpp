@@ -196,10 +196,8 @@ void PrintRatios(const bench::RunRecorder& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RunRecorder reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!reporter.RunAll(argc, argv)) return 1;
   PrintRatios(reporter);
   benchmark::Shutdown();
   engine::Runtime::Shutdown();

@@ -128,16 +128,23 @@ void BM_CurlCommandLine(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_size));
 }
 
+// Outside the timing: no target file yet and a fresh peak mark; answers the
+// resident size before the run.
+long FreshRun(benchmark::State& state, const std::filesystem::path& target) {
+  state.PauseTiming();
+  std::filesystem::remove(target);
+  const long before = StatusKb("VmRSS:");
+  ResetPeak();
+  state.ResumeTiming();
+  return before;
+}
+
 void BM_WebRequestToFile(benchmark::State& state) {
   const auto target = g_dir / "web.bin";
   long before = 0;
   long peak = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::filesystem::remove(target);
-    before = StatusKb("VmRSS:");
-    ResetPeak();
-    state.ResumeTiming();
+    before = FreshRun(state, target);
     engine::Ref<engine::WebRequest> request = engine::MakeRef<engine::WebRequest>(g_url, "GET");
     request->setDownloadHandler(engine::MakeRef<engine::DownloadHandlerFile>(target));
     if (request->WaitForCompletion() != engine::WebRequestResult::Success ||
@@ -159,11 +166,7 @@ void BM_StagedDownloadSizeChecked(benchmark::State& state, engine::HashAlgorithm
   long before = 0;
   long peak = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::filesystem::remove(target);
-    before = StatusKb("VmRSS:");
-    ResetPeak();
-    state.ResumeTiming();
+    before = FreshRun(state, target);
     engine::StagedDownloadOptions options;
     options.url = g_url;
     options.destination = target;

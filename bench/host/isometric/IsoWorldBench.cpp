@@ -256,10 +256,8 @@ void PrintSummary(const bench::RunRecorder& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RunRecorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
+  if (!recorder.RunAll(argc, argv)) return 1;
   PrintSummary(recorder);
   benchmark::Shutdown();
   engine::Runtime::Shutdown();
