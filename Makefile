@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 # suite on both runtimes.
 SANITIZE_LUA ?= lua51
 
-.PHONY: all deps configure build test test-unit fuzz run bench sanitize clean
+.PHONY: all deps configure build test test-unit fuzz run bench bench-quick sanitize clean
 
 all: build
 
@@ -51,6 +51,10 @@ run: build
 
 bench: build
 	@bash scripts/run-benches.sh $(BUILD)
+
+# Every bench once, briefly: CI runs this so no bench can quietly break.
+bench-quick: build
+	@bash scripts/run-benches.sh $(BUILD) --quick
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) *.configure.log

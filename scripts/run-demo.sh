@@ -35,9 +35,15 @@ cat > "$work/server/update/version.json" <<JSON
 JSON
 echo "run-demo: corvane-server on $base serves catalog $hash (request log: $work/server.log)"
 
-"$corvane" run "$here/examples/demo" --frames 90
-for _ in 1 2; do
+fail() {
+  echo "run-demo: FAILED: $1 (request log: $work/server.log)" >&2
+  exit 1
+}
+
+"$corvane" run "$here/examples/demo" --frames 90 || fail "the demo did not boot"
+for pass in first second; do
   "$corvane" run "$here/examples/demo" --scene content --frames 600 --data-dir "$work/data" \
-    --var "ApiUrl=$base/" --var "RemoteLoadPath=$base/catalog"
+    --var "ApiUrl=$base/" --var "RemoteLoadPath=$base/catalog" || fail "the $pass content update"
 done
-"$corvane" run "$here/examples/demo" --scene map
+"$corvane" run "$here/examples/demo" --scene map || fail "the map scene"
+echo "run-demo: every step passed"

@@ -63,7 +63,13 @@ bool Application::isFocused() { return state().focused; }
 bool Application::isPaused() { return state().paused; }
 
 void Application::Quit() { state().quitRequested = true; }
+void Application::Quit(int exitCode) {
+  state().exitCode = exitCode;
+  state().quitRequested = true;
+}
 bool Application::quitRequested() { return state().quitRequested; }
+int Application::exitCode() { return state().exitCode; }
+void Application::setExitCode(int exitCode) { state().exitCode = exitCode; }
 
 void Application::NotifyFocus(bool focused) {
   State& s = state();

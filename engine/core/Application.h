@@ -83,7 +83,13 @@ class Application {
   // Asks the application to stop: behaviours get OnApplicationQuit at the end
   // of the current frame, then the runner stops (it polls quitRequested).
   static void Quit();
+  // Quit with the status the runner's process exits with.
+  static void Quit(int exitCode);
   static bool quitRequested();
+  // The status of the last Quit(int); 0 unless something asked otherwise.
+  static int exitCode();
+  // Sets the exit status without asking to stop (a failure seen at shutdown).
+  static void setExitCode(int exitCode);
 
   // Focus and pause changes from the platform; queued and delivered as
   // OnApplicationFocus / OnApplicationPause at the start of the next frame.

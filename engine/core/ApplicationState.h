@@ -27,6 +27,7 @@ struct Application::State {
   bool focused = true;
   bool paused = false;
   bool quitRequested = false;
+  int exitCode = 0;
   bool quitDelivered = false;
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
   SystemLanguage language = SystemLanguage::English;

@@ -182,7 +182,7 @@ void Runtime::RemoveHook(HookToken token) { FrameHookRegistry::instance().Remove
 
 bool Runtime::inFrame() { return frameActive; }
 
-void Runtime::Shutdown() {
+int Runtime::Shutdown() {
   Application::State& app = Application::state();
   if (app.playing) DeliverQuit();
   frameActive = true;
@@ -197,6 +197,8 @@ void Runtime::Shutdown() {
   Time::state().Reset();
   app.playing = false;
   app.quitRequested = false;
+  const int exitCode = app.exitCode;
+  app.exitCode = 0;
   app.quitDelivered = false;
   app.focused = true;
   app.paused = false;
@@ -204,6 +206,7 @@ void Runtime::Shutdown() {
     std::lock_guard<std::mutex> guard(app.noticeLock);
     app.notices.clear();
   }
+  return exitCode;
 }
 
 }  // namespace engine

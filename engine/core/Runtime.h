@@ -47,7 +47,9 @@ class Runtime {
   // Ends play: OnApplicationQuit (if not sent yet), destroys every scene and
   // everything pending, stops routines and delayed calls, resets Time to its defaults
   // and the scenes to a single empty one. Systems and hooks stay registered.
-  static void Shutdown();
+  // Returns the exit status asked for by Application::Quit(int) or
+  // setExitCode, including from OnApplicationQuit handlers.
+  static int Shutdown();
 };
 
 }  // namespace engine

@@ -258,7 +258,7 @@ void RegisterStatics(TypeRegistry& r) {
       .Property<&Application::isPlaying>("isPlaying")
       .Property<&Application::isFocused>("isFocused")
       .Property<&Application::internetReachability>("internetReachability")
-      .Static<&Application::Quit>("Quit");
+      .Static<static_cast<void (*)()>(&Application::Quit)>("Quit");
 
   r.StaticClass<Debug>(kModule, "Debug")
       .Static<[](std::string_view m) { Debug::Log(m); }>("Log")

@@ -1,5 +1,7 @@
 #include "tools/corvane/AppPackage.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -48,7 +50,22 @@ bool AppPackage::ReadManifest(const std::string& path, std::string& error) {
     error = "package.json: scenes: expected at least one scene name";
     return false;
   }
-  return true;
+  return CheckIdentifier(error);
+}
+
+// The identifier becomes a folder name under the data roots (preferences,
+// downloads, the temporary cache), so it must stay one plain name.
+bool AppPackage::CheckIdentifier(std::string& error) const {
+  const auto plainCharacter = [](unsigned char c) {
+    return std::isalnum(c) != 0 || c == '.' || c == '_' || c == '-';
+  };
+  const bool plain = !identifier_.empty() && identifier_.size() <= 255 && identifier_.front() != '.' &&
+                     std::all_of(identifier_.begin(), identifier_.end(), plainCharacter);
+  if (!plain) {
+    error = "package.json: identifier: \"" + identifier_ +
+            "\" is not a plain name (letters, digits, '.', '_' and '-', not starting with '.')";
+  }
+  return plain;
 }
 
 bool AppPackage::CheckScenes(std::string& error) const {

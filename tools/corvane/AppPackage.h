@@ -35,6 +35,7 @@ class AppPackage {
  private:
   bool ReadManifest(const std::string& path, std::string& error);
   bool CheckScenes(std::string& error) const;
+  bool CheckIdentifier(std::string& error) const;
 
   std::string root_;
   std::string productName_;

@@ -160,11 +160,12 @@ int Player::RunLoop() {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   PrintSummary(frames, seconds);
-  engine::Runtime::Shutdown();
+  const int exitCode = engine::Runtime::Shutdown();
   engine::DesktopNativeServices::Uninstall();
   Corvane::AppFacade::Reset();
   engine::Prefs::Close();
-  return 0;
+  if (exitCode != 0) std::fprintf(stderr, "corvane: the game ended with status %d\n", exitCode);
+  return exitCode;
 }
 
 void Player::PrintSummary(int frames, double seconds) const {

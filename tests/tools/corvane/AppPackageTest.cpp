@@ -67,6 +67,17 @@ TEST_F(PackageFolder, RejectsBadManifestsNamingTheKey) {
        "package.json: scenes: \"../update\" is not a plain scene name"},
       {R"({"productName": "p", "identifier": "x", "scenes": ["update"], "layers": {"3": "Low"}})",
        "package.json: layers.3: expected an index from 8 to 31"},
+      // The identifier names the data folders: it must stay one plain name.
+      {R"({"productName": "p", "identifier": "../../x", "scenes": ["update"]})",
+       "package.json: identifier: \"../../x\" is not a plain name (letters, digits, '.', '_' and '-', not starting with '.')"},
+      {R"({"productName": "p", "identifier": "/abs/path", "scenes": ["update"]})",
+       "package.json: identifier: \"/abs/path\" is not a plain name (letters, digits, '.', '_' and '-', not starting with '.')"},
+      {R"({"productName": "p", "identifier": "", "scenes": ["update"]})",
+       "package.json: identifier: \"\" is not a plain name (letters, digits, '.', '_' and '-', not starting with '.')"},
+      {R"({"productName": "p", "identifier": "..", "scenes": ["update"]})",
+       "package.json: identifier: \"..\" is not a plain name (letters, digits, '.', '_' and '-', not starting with '.')"},
+      {R"({"productName": "p", "identifier": "a\\b", "scenes": ["update"]})",
+       "package.json: identifier: \"a\\b\" is not a plain name (letters, digits, '.', '_' and '-', not starting with '.')"},
   };
   for (const auto& c : cases) {
     Write("package.json", c.manifest);

@@ -13,22 +13,16 @@
 #include <string>
 
 #include "tests/support/ServerProcess.h"
+#include "tests/tools/corvane/CorvaneProcess.h"
 #include "tools/corvane-content/ContentBuilder.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 std::string RunCorvane(const std::string& args, int& status) {
-  const std::string command = std::string(CORVANE_BINARY_DIR) + "/tools/corvane/corvane " + args + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return output;
+  const corvanetest::RunResult run = corvanetest::RunCorvane(args);
+  status = run.status;
+  return run.output;
 }
 
 bool Has(const std::string& output, const std::string& line) { return output.find(line) != std::string::npos; }
@@ -113,7 +107,9 @@ TEST_F(ContentDemo, FirstRunDownloadsTheSecondFindsEverythingOnTheDevice) {
 TEST_F(ContentDemo, APlayerKilledMidDownloadLeavesNoBundleAndTheNextRunCompletes) {
   std::string error;
   ASSERT_TRUE(server_->Configure({"--stall-after", "300", "--fault-path", "*garden_*.bundle"}, &error)) << error;
-  const std::string command = std::string(CORVANE_BINARY_DIR) + "/tools/corvane/corvane " + Arguments() +
+  fs::create_directories(root_ / "tmp");
+  const std::string command = "env TMPDIR='" + (root_ / "tmp").string() + "' " + std::string(CORVANE_BINARY_DIR) +
+                              "/tools/corvane/corvane " + Arguments() +
                               " > " + (root_ / "killed.log").string() + " 2>&1";
   const pid_t player = fork();
   ASSERT_GE(player, 0);
@@ -147,7 +143,8 @@ TEST_F(ContentDemo, APlayerKilledMidDownloadLeavesNoBundleAndTheNextRunCompletes
   EXPECT_EQ(fs::file_size(staging / "__data"), fs::file_size(served));
 }
 
-TEST_F(ContentDemo, AServerThatIsGoneStopsTheRunWithTheReason) {
+// A failed update must fail the run (make run relies on the status).
+TEST_F(ContentDemo, AServerThatIsGoneStopsTheRunWithTheReasonAndAFailingStatus) {
   const std::string base = server_->BaseUrl();
   server_->Stop();
   int status = -1;
@@ -155,9 +152,20 @@ TEST_F(ContentDemo, AServerThatIsGoneStopsTheRunWithTheReason) {
                                             "/examples/demo --scene content --frames 400 --data-dir " +
                                             (root_ / "data").string() + " --var ApiUrl=" + base,
                                         status);
-  ASSERT_EQ(status, 0) << output;
+  EXPECT_EQ(status, 1) << output;
   EXPECT_TRUE(Has(output, "content demo: version check: ")) << output;
   EXPECT_TRUE(Has(output, "content demo: stopped")) << output;
+  EXPECT_TRUE(Has(output, "the game ended with status 1")) << output;
+}
+
+TEST_F(ContentDemo, ARunCutShortBeforeTheUpdateEndsFailsToo) {
+  int status = -1;
+  const std::string output = RunCorvane("run " + std::string(CORVANE_SOURCE_DIR) +
+                                            "/examples/demo --scene content --frames 2 --data-dir " +
+                                            (root_ / "data").string() + " --var ApiUrl=" + server_->BaseUrl(),
+                                        status);
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_TRUE(Has(output, "content demo: the update did not finish")) << output;
 }
 
 }  // namespace

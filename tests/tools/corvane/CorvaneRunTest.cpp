@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/tools/corvane/CorvaneProcess.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -10,24 +12,8 @@
 namespace {
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-// Runs the built corvane binary with `args`, capturing stdout and stderr.
-RunResult RunCorvane(const std::string& args) {
-  const std::string command = std::string(CORVANE_BINARY_DIR) + "/tools/corvane/corvane " + args + " 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return result;
-}
+using corvanetest::RunCorvane;
+using corvanetest::RunResult;
 
 class CorvaneRun : public ::testing::Test {
  protected:

@@ -48,7 +48,14 @@ engine::Routine ContentUpdateDemo::Run() {
   if (!failed_) co_await Download();
   if (!failed_) co_await LoadContent();
   Say(failed_ ? "stopped" : "done");
-  if (quitWhenDone) engine::Application::Quit();
+  finished_ = true;
+  if (quitWhenDone) engine::Application::Quit(failed_ ? 1 : 0);
+}
+
+void ContentUpdateDemo::OnApplicationQuit() {
+  // A run cut short by the frame limit has not updated anything either.
+  if (!finished_) engine::Debug::LogError("content demo: the update did not finish");
+  if (!finished_ || failed_) engine::Application::setExitCode(1);
 }
 
 engine::Routine ContentUpdateDemo::CheckVersion() {

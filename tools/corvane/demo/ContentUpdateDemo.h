@@ -21,6 +21,8 @@ class ContentUpdateDemo : public engine::Behaviour {
  public:
   std::uint32_t UsedHooks() const override { return engine::DetectFrameHooks<ContentUpdateDemo>(); }
   void Start() override;
+  // A failed or unfinished update ends the run with status 1.
+  void OnApplicationQuit() override;
 
   std::string apiUrl = "{ApiUrl}";
   std::string label = "default";
@@ -48,6 +50,7 @@ class ContentUpdateDemo : public engine::Behaviour {
   std::string catalogUrl_;
   std::string hash_;
   bool failed_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace corvane
