@@ -18,6 +18,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/lua/LuaApi.h"
+#include "host/binding/HostInstall.h"
 #include "host/boot/AppFacade.h"
 #include "host/boot/Main.h"
 #include "host/boot/ManagerName.h"
@@ -75,6 +76,7 @@ BENCHMARK(BM_BareStateRunsEntryScript)->Unit(benchmark::kMillisecond)->MinTime(0
 }  // namespace
 
 int main(int argc, char** argv) {
+  Corvane::InstallHost();
   benchmark::Initialize(&argc, argv);
   bench::RunRecorder reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

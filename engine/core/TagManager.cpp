@@ -5,6 +5,8 @@
 namespace engine {
 namespace {
 
+constexpr std::size_t kBuiltInTags = 7;
+
 // A deque keeps references to names stable as tags are added.
 std::deque<std::string>& Tags() {
   static std::deque<std::string> tags{"Untagged", "Respawn",    "Finish",        "EditorOnly",
@@ -37,5 +39,7 @@ const std::string& TagManager::NameOf(int index) {
 }
 
 int TagManager::count() { return static_cast<int>(Tags().size()); }
+
+void TagManager::ResetToBuiltIn() { Tags().resize(kBuiltInTags); }
 
 }  // namespace engine

@@ -21,7 +21,7 @@
 #include "engine/ui/UITypes.h"
 #include "engine/web/WebTypes.h"
 #include "host/binding/LuaHelper.h"
-#include "host/binding/Util.h"
+#include "host/luaservices/Util.h"
 #include "host/boot/Base.h"
 #include "host/bridges/BridgeTypes.h"
 #include "host/isometric/colliders/ColliderTypes.h"

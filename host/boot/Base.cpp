@@ -2,7 +2,7 @@
 
 #include "host/boot/AppFacade.h"
 #include "host/boot/ManagerName.h"
-#include "host/luahost/LuaManager.h"
+#include "engine/core/Debug.h"
 
 namespace Corvane {
 
@@ -11,11 +11,16 @@ AppFacade& Base::facade() {
   return *m_Facade;
 }
 
-LuaManager* Base::luaManager() {
+engine::Component* Base::luaManagerComponent(engine::TypeId hostType) {
   if (!m_LuaMgr || !m_LuaMgr->IsAlive()) {
-    m_LuaMgr = engine::Ref<engine::Component>(facade().GetManager<LuaManager>(ManagerName::Lua));
+    m_LuaMgr = engine::Ref<engine::Component>(facade().GetManager<engine::Component>(ManagerName::Lua));
   }
-  return m_LuaMgr ? static_cast<LuaManager*>(m_LuaMgr.get()) : nullptr;
+  if (!m_LuaMgr) return nullptr;
+  if (!engine::TypeIds::IsA(m_LuaMgr->GetTypeId(), hostType)) {
+    engine::Debug::LogError("manager " + std::string(ManagerName::Lua) + " is of another type");
+    return nullptr;
+  }
+  return m_LuaMgr.get();
 }
 
 void Base::RegisterMessage(IView* view, const std::vector<std::string>& messages) {

@@ -18,13 +18,22 @@ class Base : public engine::Behaviour {
 
  public:
   AppFacade& facade();
-  // The Lua host; asks the registry again while it is not there yet.
-  LuaManager* luaManager();
+  // The Lua host; asks the registry again while it is not there yet. A
+  // template only so that this library, below the Lua host's, needs nothing
+  // of it: the cast is made where LuaManager is known.
+  template <class Host = LuaManager>
+  Host* luaManager() {
+    engine::Component* host = luaManagerComponent(Host::StaticTypeId());
+    return host != nullptr ? static_cast<Host*>(host) : nullptr;
+  }
 
   void RegisterMessage(IView* view, const std::vector<std::string>& messages);
   void RemoveMessage(IView* view, const std::vector<std::string>& messages);
 
  private:
+  // The cached Lua host when it is alive and of `hostType`, else nullptr.
+  engine::Component* luaManagerComponent(engine::TypeId hostType);
+
   AppFacade* m_Facade = nullptr;
   // Held as a Component so this header needs no LuaManager.
   engine::Ref<engine::Component> m_LuaMgr;

@@ -9,7 +9,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
-#include "host/binding/Util.h"
+#include "host/luaservices/Util.h"
 #include "host/bridges/LocalDialog.h"
 
 namespace Corvane {

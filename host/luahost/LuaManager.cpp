@@ -10,7 +10,6 @@
 #include "engine/lua/LuaLooper.h"
 #include "engine/lua/LuaNativeModules.h"
 #include "engine/lua/LuaState.h"
-#include "host/binding/HostBindings.h"
 #include "host/boot/AppConst.h"
 #include "host/boot/KaConfig.h"
 #include "host/boot/LuaConst.h"
@@ -24,6 +23,11 @@ namespace {
 using Clock = LuaManager::Clock;
 
 ILuaScriptSource* g_scriptSource = nullptr;
+
+LuaManager::BindingStep& BindingSlot() {
+  static LuaManager::BindingStep step;
+  return step;
+}
 
 // More entries than this means the package's own packs were read.
 constexpr std::size_t kBuiltInPackEntries = 100;
@@ -55,6 +59,8 @@ LuaManager::~LuaManager() {
 }
 
 void LuaManager::SetScriptSource(ILuaScriptSource* source) { g_scriptSource = source; }
+
+void LuaManager::SetBindingStep(BindingStep step) { BindingSlot() = std::move(step); }
 
 ILuaScriptSource& LuaManager::ScriptSource() { return g_scriptSource ? *g_scriptSource : *looseSource_; }
 
@@ -90,7 +96,7 @@ LuaManager::Clock::time_point LuaManager::BuildRuntime(bool timed) {
   if (timed) LogElapsed("lua Awake OpenLibs耗时：", start);
 
   const Clock::time_point bind = Clock::now();
-  BindHostTypes(*lua);
+  if (const BindingStep& bind = BindingSlot()) bind(*lua);
   if (timed) LogElapsed("lua Awake Bind耗时：", bind);
 
   // Callback wrapping needs no delegate factories in this binding layer, and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -74,6 +75,12 @@ class LuaManager : public Manager {
 
   // Where scripts come from; nullptr restores the loose-file source.
   static void SetScriptSource(ILuaScriptSource* source);
+
+  // Builds the host's script side in a new runtime (the bindings, which sit
+  // above this library; Corvane::InstallHost hands them in). Without one the
+  // runtime has the native modules only.
+  using BindingStep = std::function<void(engine::LuaState&)>;
+  static void SetBindingStep(BindingStep step);
 
   std::uint32_t UsedHooks() const override { return 0; }
 

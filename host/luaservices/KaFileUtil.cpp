@@ -9,7 +9,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/io/File.h"
-#include "host/binding/Util.h"
+#include "host/luaservices/Util.h"
 #include "host/util/Base64.h"
 #include "host/util/CompressUtil.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
-#include "host/binding/Util.h"
+#include "host/luaservices/Util.h"
 
 namespace Corvane {
 

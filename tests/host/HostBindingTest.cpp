@@ -3,6 +3,7 @@
 #include "engine/core/Transform.h"
 #include "engine/lua/LuaApi.h"
 #include "engine/lua/LuaState.h"
+#include "host/boot/KaBuild.h"
 #include "tests/host/HostFixture.h"
 
 namespace Corvane::test {
@@ -38,6 +39,9 @@ TEST_F(HostBinding, LuaExtNameFollowsThePlatformAndTheDevice) {
 }
 
 TEST_F(HostBinding, ConfigAndBuildTablesCarryTheirValues) {
+  // The script writes two process-wide settings; later tests get them back.
+  const std::string catalogUrl = KaBuild::catalog_url();
+  const std::string reportUrl = KaConfig::REPORT_ERROR_URL;
   EXPECT_TRUE(Lua(R"(
     assert(KaConfig.isDebugMode() == false and KaConfig.isUICheckModo() == false)
     assert(KaConfig.isAssetBundleMode() == false)
@@ -62,6 +66,8 @@ TEST_F(HostBinding, ConfigAndBuildTablesCarryTheirValues) {
     assert(KaBuild.getCatalogURL() == "https://cdn.example/cat/")
     assert(Manager ~= nil and Base ~= nil and Corvane.GameManager ~= nil)
   )"));
+  KaBuild::catalog_url() = catalogUrl;
+  KaConfig::REPORT_ERROR_URL = reportUrl;
 }
 
 TEST_F(HostBinding, Md5MatchesKnownDigests) {

@@ -17,6 +17,7 @@
 #include "engine/reflect/Value.h"
 #include "host/boot/AppFacade.h"
 #include "host/boot/DeviceFacts.h"
+#include "host/binding/HostInstall.h"
 #include "host/boot/KaConfig.h"
 #include "host/boot/Main.h"
 #include "host/boot/ManagerName.h"
@@ -45,6 +46,7 @@ class HostTest : public ::testing::Test {
     engine::Application::setStreamingAssetsPath((root_ / "StreamingAssets").string());
     engine::Application::setPersistentDataPath((root_ / "persistent").string());
     KaConfig::Reload();
+    InstallHost();
   }
 
   void TearDown() override {

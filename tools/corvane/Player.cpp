@@ -22,6 +22,7 @@
 #include "engine/reflect/JsonSceneSource.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "host/binding/HostBindings.h"
+#include "host/binding/HostInstall.h"
 #include "host/boot/AppFacade.h"
 #include "host/boot/DeviceFacts.h"
 #include "host/isometric/tiles/TileSetLibrary.h"
@@ -126,6 +127,7 @@ bool Player::OpenScenes() {
   RegisterDemoTypes(registry);
   Corvane::RegisterSceneComponents(registry);
   Corvane::RegisterHostTypes(registry);
+  Corvane::InstallHost();
   for (const std::string& problem : registry.Seal()) engine::Debug::LogError(problem);
 
   assets_ = std::make_unique<Velmora::Isometric::TileSetLibrary>(package_.root(), registry);

@@ -52,7 +52,7 @@ bool Answers(int port) {
 // nginx in the foreground as one process, everything it writes under `prefix`.
 class Nginx {
  public:
-  Nginx(const fs::path& prefix, const fs::path& root) : port_(FreePort()) {
+  Nginx(const fs::path& prefix, const fs::path& root) : prefix_(prefix), port_(FreePort()) {
     fs::create_directories(prefix / "logs");
     WriteText(prefix / "nginx.conf", "worker_processes 1;\nmaster_process off;\ndaemon off;\npid " +
                                          (prefix / "nginx.pid").string() + ";\nerror_log " +
@@ -83,8 +83,14 @@ class Nginx {
   }
   bool running() const { return pid_ > 0 && Answers(port_); }
   int port() const { return port_; }
+  // What nginx said, for a start that failed.
+  std::string Output() const {
+    std::ifstream in(prefix_ / "logs/error.log");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 
  private:
+  fs::path prefix_;
   int port_;
   pid_t pid_ = -1;
 };
@@ -95,7 +101,7 @@ TEST_F(NginxContentTest, AFreshInstallLoadsContentServedByNginx) {
   ASSERT_TRUE(fs::exists(kNginx)) << "nginx is installed by scripts/install-deps.sh";
   Build(true);
   Nginx nginx(root_ / "nginx", out_);
-  ASSERT_TRUE(nginx.running());
+  ASSERT_TRUE(nginx.running()) << "nginx did not answer within 5 s:\n" << nginx.Output();
   ContentSystem::instance().SetVariable("RemoteLoadPath", "http://127.0.0.1:" + std::to_string(nginx.port()));
 
   ASSERT_TRUE(Initialise());

@@ -12,6 +12,11 @@ using ::testing::IsEmpty;
 
 class ObjectModelTest : public CoreTest {
  protected:
+  // Tags are process-wide: the ones a test adds go with it.
+  void TearDown() override {
+    TagManager::ResetToBuiltIn();
+    CoreTest::TearDown();
+  }
   Journal journal;
 };
 

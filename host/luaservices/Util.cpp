@@ -1,4 +1,4 @@
-#include "host/binding/Util.h"
+#include "host/luaservices/Util.h"
 
 #include <openssl/evp.h>
 
