@@ -19,6 +19,7 @@
 #include "host/boot/DeviceFacts.h"
 #include "host/binding/HostInstall.h"
 #include "host/boot/KaConfig.h"
+#include "tests/support/TestFolder.h"
 #include "host/boot/Main.h"
 #include "host/boot/ManagerName.h"
 #include "host/luahost/LuaManager.h"
@@ -36,9 +37,7 @@ class HostTest : public ::testing::Test {
     engine::Application::ClearEmulatedPlatform();
     DeviceFacts::setSupports64Bit(true);
     engine::Debug::SetConsoleOutput(false);
-    root_ = std::filesystem::temp_directory_path() /
-            ("corvane-host-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = corvane::test::TestFolder("corvane-host");
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "StreamingAssets" / "Lua");
     std::filesystem::create_directories(root_ / "persistent");

@@ -15,6 +15,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/io/File.h"
 #include "engine/render/Texture2D.h"
+#include "tests/support/TestFolder.h"
 #include "tools/corvane-content/ContentBuilder.h"
 
 namespace contenttest {
@@ -32,8 +33,7 @@ inline void WriteText(const fs::path& path, const std::string& text) {
 class ContentFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("corvane-content-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = corvane::test::TestFolder("corvane-content");
     fs::remove_all(root_);
     fs::create_directories(root_ / "persistent");
     engine::Application::setPersistentDataPath((root_ / "persistent").string());

@@ -7,6 +7,7 @@
 #include "engine/io/Prefs.h"
 #include "engine/lua/InputPrefsTypes.h"
 #include "tests/engine/lua/LuaTestTypes.h"
+#include "tests/support/TestFolder.h"
 
 namespace engine::luatest {
 namespace {
@@ -100,8 +101,7 @@ class LuaPrefs : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureInputPrefsTypesRegistered();
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("lua-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    folder_ = corvane::test::TestFolder("lua-prefs");
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ASSERT_TRUE(Prefs::Open(folder_ / "prefs.db"));

@@ -6,6 +6,7 @@
 
 #include "tools/corvane/AppPackage.h"
 #include "tools/corvane/DeviceProfile.h"
+#include "tests/support/TestFolder.h"
 
 namespace corvane {
 namespace {
@@ -14,8 +15,7 @@ namespace fs = std::filesystem;
 class PackageFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("corvane-pkg-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = corvane::test::TestFolder("corvane-pkg");
     fs::remove_all(root_);
     fs::create_directories(root_ / "Scenes");
   }
