@@ -6,7 +6,10 @@
 
 #include "bench/common/RunRecorder.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,6 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
+#include "engine/io/Prefs.h"
 #include "engine/lua/LuaApi.h"
 #include "host/binding/HostInstall.h"
 #include "host/boot/AppFacade.h"
@@ -39,7 +43,11 @@ void BM_HostStartupToMain(benchmark::State& state) {
   engine::Debug::SetConsoleOutput(false);
   engine::Application::setDataPath(kDemo);
   engine::Application::setStreamingAssetsPath(kDemo + "/StreamingAssets");
-  engine::Application::setPersistentDataPath("/tmp");
+  // The host writes its preference store here: a folder of the run's own.
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("corvane-host-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data);
+  engine::Application::setPersistentDataPath(data.string());
   for (auto _ : state) {
     state.PauseTiming();
     engine::Runtime::Shutdown();
@@ -56,6 +64,9 @@ void BM_HostStartupToMain(benchmark::State& state) {
   }
   engine::Runtime::Shutdown();
   Corvane::AppFacade::Reset();
+  engine::Prefs::Close();
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
 }
 
 void BM_BareStateRunsEntryScript(benchmark::State& state) {
