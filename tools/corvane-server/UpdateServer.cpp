@@ -2,6 +2,7 @@
 
 #include "tools/corvane-server/ByteRange.h"
 #include "tools/corvane-server/ConditionalRequest.h"
+#include "tools/corvane-server/ConnectionServer.h"
 #include "tools/corvane-server/ServerCommandLine.h"
 #include "tools/corvane-server/StaticFile.h"
 #include "tools/corvane-server/UpdateRecords.h"
@@ -80,10 +81,14 @@ UpdateServer::UpdateServer(ServerSettings settings)
       stopping_(std::make_shared<std::atomic<bool>>(false)),
       runtime_(std::make_shared<const RuntimeSettings>(settings_.runtime)),
       faultBudget_(settings_.runtime.faults.faultTimes) {
+  ConnectionLoop::Limits limits;
+  limits.request = std::chrono::seconds(settings_.requestSeconds);
+  ConnectionLoop loop(limits, [stopping = stopping_] { return stopping->load(); }, &log_);
   if (settings_.UsesTls()) {
-    server_ = std::make_unique<httplib::SSLServer>(settings_.certFile.c_str(), settings_.keyFile.c_str());
+    server_ = std::make_unique<ConnectionServer<httplib::SSLServer>>(std::move(loop), settings_.certFile.c_str(),
+                                                                     settings_.keyFile.c_str());
   } else {
-    server_ = std::make_unique<httplib::Server>();
+    server_ = std::make_unique<ConnectionServer<httplib::Server>>(std::move(loop));
   }
   server_->set_socket_options(ReuseAddressOnly);
   // Headers and body go out in separate writes; without this a small answer
