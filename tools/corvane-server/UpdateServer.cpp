@@ -5,6 +5,7 @@
 #include "tools/corvane-server/ConnectionServer.h"
 #include "tools/corvane-server/ServerCommandLine.h"
 #include "tools/corvane-server/StaticFile.h"
+#include "tools/corvane-server/UpdateCall.h"
 #include "tools/corvane-server/UpdateRecords.h"
 
 #include <httplib.h>
@@ -114,9 +115,8 @@ bool UpdateServer::TakeFault(const FaultSettings& faults) {
 }
 
 std::string UpdateServer::BaseOf(const httplib::Request& request) const {
-  std::string host = request.get_header_value("Host");
-  if (host.empty()) host = request.local_addr + ":" + std::to_string(request.local_port);
-  return std::string(settings_.UsesTls() ? "https" : "http") + "://" + host + "/";
+  return UpdateCall::Base(settings_.UsesTls(), request.get_header_value("Host"), request.local_addr,
+                          request.local_port);
 }
 
 UpdateServer::Reply UpdateServer::Text(int status, const std::string& text) {
@@ -195,7 +195,7 @@ void UpdateServer::Serve(const httplib::Request& request, httplib::Response& res
 
 UpdateServer::Reply UpdateServer::Route(const httplib::Request& request, httplib::Response& response,
                                         const RuntimeSettings& settings) {
-  const bool read = request.method == "GET" || request.method == "HEAD";
+  const UpdateCall::Kind call = UpdateCall::Of(request.method, request.path);
   auto fromRecords = [&response](UpdateRecords::Answer answer) {
     Reply reply = Text(answer.status, answer.body);
     reply.contentType = answer.contentType;
@@ -203,15 +203,15 @@ UpdateServer::Reply UpdateServer::Route(const httplib::Request& request, httplib
     response.set_header("Cache-Control", "no-store");
     return reply;
   };
-  if (request.path == "/update/getNewVersion" && read) {
+  if (call == UpdateCall::Kind::NewVersion) {
     Reply reply = fromRecords(
         UpdateRecords::NewVersion(settings.contentDir, request.get_param_value("platform"), BaseOf(request)));
     reply.note = "version=" + request.get_param_value("version") + " channel=" + request.get_param_value("channel") +
                  " platform=" + request.get_param_value("platform") + " " + reply.note;
     return reply;
   }
-  if (request.path == "/update/checkVersion" && (read || request.method == "POST")) {
-    const bool form = request.method == "POST";
+  if (call == UpdateCall::Kind::CheckVersionForm || call == UpdateCall::Kind::CheckVersionRecord) {
+    const bool form = call == UpdateCall::Kind::CheckVersionForm;
     const std::string channel = form ? FormField(request, "channel") : request.get_param_value("channel");
     const std::string version = form ? FormField(request, "version") : request.get_param_value("version");
     Reply reply = fromRecords(form ? UpdateRecords::CheckVersion(settings.contentDir, channel, BaseOf(request))
@@ -219,7 +219,7 @@ UpdateServer::Reply UpdateServer::Route(const httplib::Request& request, httplib
     reply.note = "version=" + version + " channel=" + channel + " " + reply.note;
     return reply;
   }
-  if (!read) {
+  if (request.method != "GET" && request.method != "HEAD") {
     response.set_header("Allow", "GET, HEAD");
     return Text(405, "405 Method Not Allowed\n");
   }
