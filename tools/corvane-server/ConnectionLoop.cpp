@@ -20,7 +20,7 @@ bool ConnectionLoop::Run(ConnectionStream& stream, const Process& process) const
   const auto started = Clock::now();
   stream.ArmDeadline(started + limits_.request);
   if (!stream.Open()) {
-    if (stream.TimedOut()) DropLate(stream);
+    if (stream.TimedOut()) DropLate(stream, false);  // no answer before the handshake is done
     return false;
   }
   for (size_t served = 0; served < limits_.requestsPerConnection; ++served) {
@@ -33,7 +33,7 @@ bool ConnectionLoop::Run(ConnectionStream& stream, const Process& process) const
     const bool last = served + 1 == limits_.requestsPerConnection;
     const bool ok = process(stream, last, closed);
     if (stream.TimedOut()) {
-      DropLate(stream);
+      DropLate(stream, true);
       return false;
     }
     if (!ok || closed) return ok;
@@ -41,17 +41,20 @@ bool ConnectionLoop::Run(ConnectionStream& stream, const Process& process) const
   return true;
 }
 
-void ConnectionLoop::DropLate(ConnectionStream& stream) const {
+void ConnectionLoop::DropLate(ConnectionStream& stream, bool answer) const {
   std::string ip = "?";
   int port = 0;
   stream.get_remote_ip_and_port(ip, port);
-  const std::string body = "408 Request Timeout\n";
-  stream.AnswerTimeout("HTTP/1.1 408 Request Timeout\r\nServer: corvane-server\r\nConnection: close\r\n"
-                       "Content-Type: text/plain;charset=utf-8\r\nContent-Length: " +
-                       std::to_string(body.size()) + "\r\n\r\n" + body);
+  if (answer) {
+    const std::string body = "408 Request Timeout\n";
+    stream.AnswerTimeout("HTTP/1.1 408 Request Timeout\r\nServer: corvane-server\r\nConnection: close\r\n"
+                         "Content-Type: text/plain;charset=utf-8\r\nContent-Length: " +
+                         std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
   if (log_ != nullptr) {
-    log_->Write("timeout: dropped " + ip + ":" + std::to_string(port) + ", request not complete within " +
-                Seconds(limits_.request) + " s, answered 408");
+    log_->Write("timeout: dropped " + ip + ":" + std::to_string(port) + ", " +
+                (answer ? "request" : "TLS handshake") + " not complete within " + Seconds(limits_.request) + " s" +
+                (answer ? ", answered 408" : ""));
   }
 }
 

@@ -34,7 +34,8 @@ class ConnectionLoop {
   bool Run(ConnectionStream& stream, const Process& process) const;
 
  private:
-  void DropLate(ConnectionStream& stream) const;
+  // Logs the late client; `answer`: send it 408 first.
+  void DropLate(ConnectionStream& stream, bool answer) const;
 
   Limits limits_;
   std::function<bool()> stopping_;

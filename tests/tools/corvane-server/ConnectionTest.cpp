@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/ServerProcess.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/tools/corvane-server/ContentFolder.h"
 
 namespace corvane::test {
@@ -141,6 +142,38 @@ TEST_F(ConnectionTest, DrippingClientsAreDroppedAtTheDeadlineAndOthersServed) {
     EXPECT_TRUE(dripper->answer().starts_with("HTTP/1.1 408 ")) << dripper->answer();
   }
   EXPECT_NE(server_->Output().find("timeout: dropped 127.0.0.1:"), std::string::npos) << server_->Output();
+}
+
+// Over TLS the handshake is part of the first request: a client dripping
+// its hello is dropped the same way, without an answer.
+TEST_F(ConnectionTest, DrippedTlsHandshakesAreDroppedAtTheDeadline) {
+  const TestCertificates certs = TestCertificates::Create(content_.Outside(""));
+  ASSERT_FALSE(certs.certFile.empty());
+  server_ = std::make_unique<ServerProcess>(ServerOptions{.contentDir = content_.Path(), .certFile = certs.certFile,
+                                                          .keyFile = certs.keyFile,
+                                                          .extraArgs = {"--threads", "2", "--request-timeout", "2"}});
+  ASSERT_TRUE(server_->running()) << server_->Output();
+  const int port = server_->port();
+  // A handshake record header announcing 512 bytes, then its bytes one by one.
+  Dripper first(port, std::string("\x16\x03\x01\x02\x00", 5), std::string("\x01", 1));
+  Dripper second(port, std::string("\x16\x03\x01\x02\x00", 5), std::string("\x01", 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const auto asked = Clock::now();
+  httplib::SSLClient client("127.0.0.1", port);
+  client.set_ca_cert_path(certs.caFile.c_str());
+  client.enable_server_certificate_verification(true);
+  client.set_read_timeout(10);
+  const auto answer = client.Get("/small.txt");
+  const double waited = SecondsSince(asked);
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  EXPECT_EQ(answer->body, "small");
+  EXPECT_LT(waited, 2.0 + 1.0) << "answered only after " << waited << " s";
+  for (Dripper* dripper : {&first, &second}) {
+    ASSERT_TRUE(dripper->Join()) << "a dripping client kept its connection";
+    EXPECT_LT(dripper->closedAfter(), 2.0 + 1.0);
+  }
+  EXPECT_NE(server_->Output().find("TLS handshake not complete within 2 s"), std::string::npos) << server_->Output();
 }
 
 // The deadline is for receiving a request; answers and idle keep-alive time
