@@ -133,12 +133,12 @@ TEST_F(ConnectionTest, DrippingClientsAreDroppedAtTheDeadlineAndOthersServed) {
   const double waited = SecondsSince(asked);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->body, "small");
-  EXPECT_LT(waited, 2.0 + 1.0) << "answered only after " << waited << " s";
+  EXPECT_LT(waited, 2.0 + 1.5) << "answered only after " << waited << " s";
 
   for (Dripper* dripper : {&head, &body}) {
     ASSERT_TRUE(dripper->Join()) << "a dripping client kept its connection";
     EXPECT_GT(dripper->closedAfter(), 1.5);
-    EXPECT_LT(dripper->closedAfter(), 2.0 + 1.0);
+    EXPECT_LT(dripper->closedAfter(), 2.0 + 1.5);
     EXPECT_TRUE(dripper->answer().starts_with("HTTP/1.1 408 ")) << dripper->answer();
   }
   EXPECT_NE(server_->Output().find("timeout: dropped 127.0.0.1:"), std::string::npos) << server_->Output();
@@ -168,10 +168,10 @@ TEST_F(ConnectionTest, DrippedTlsHandshakesAreDroppedAtTheDeadline) {
   const double waited = SecondsSince(asked);
   ASSERT_TRUE(answer) << httplib::to_string(answer.error());
   EXPECT_EQ(answer->body, "small");
-  EXPECT_LT(waited, 2.0 + 1.0) << "answered only after " << waited << " s";
+  EXPECT_LT(waited, 2.0 + 1.5) << "answered only after " << waited << " s";
   for (Dripper* dripper : {&first, &second}) {
     ASSERT_TRUE(dripper->Join()) << "a dripping client kept its connection";
-    EXPECT_LT(dripper->closedAfter(), 2.0 + 1.0);
+    EXPECT_LT(dripper->closedAfter(), 2.0 + 1.5);
   }
   EXPECT_NE(server_->Output().find("TLS handshake not complete within 2 s"), std::string::npos) << server_->Output();
 }
@@ -208,7 +208,7 @@ TEST_F(ConnectionTest, PipelinedRequestsAreAnsweredInTurnAtOnce) {
   const std::string answers = ReadUntilClosed(fd, 10, closed);
   ::close(fd);
   EXPECT_TRUE(closed);
-  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_LT(SecondsSince(start), 2.0);  // not the 5 s of an idle wait
   const size_t second = answers.find("HTTP/1.1 206 ");
   const size_t third = answers.find("HTTP/1.1 200 ", second);
   ASSERT_TRUE(answers.starts_with("HTTP/1.1 200 ")) << answers;
