@@ -9,7 +9,6 @@
 #include "engine/content/SpriteAtlasDecoder.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
-#include "engine/io/Path.h"
 #include "engine/web/StreamHasher.h"
 #include "tools/corvane-content/BundleWriter.h"
 
@@ -42,8 +41,13 @@ bool CollectAtlasTextures(const ContentProject& project, const ContentProject::G
     return false;
   }
   for (const auto& texture : atlas.textures) {
-    const auto path = engine::Path::SafeJoin(project.folder, texture.entry);
-    if (!path || !engine::File::Exists(*path)) {
+    const auto path = project.Resolve(texture.entry);
+    if (!path) {
+      error = where + "$.sprites[" + std::to_string(texture.firstSprite) + "].texture: \"" + texture.entry +
+              "\" is not a path inside the project folder";
+      return false;
+    }
+    if (!engine::File::Exists(*path)) {
       error = where + "$.sprites[" + std::to_string(texture.firstSprite) + "].texture: no file \"" + texture.entry +
               "\" in the project folder";
       return false;
@@ -78,7 +82,7 @@ bool ContentBuilder::Build(const ContentProject& project, const std::string& out
     std::vector<std::string> names;
     std::set<std::string> atlasTextures;
     for (const ContentProject::Asset& asset : group.assets) {
-      const auto path = engine::Path::SafeJoin(project.folder, asset.path);
+      const auto path = project.Resolve(asset.path);
       std::vector<std::uint8_t> bytes;
       if (!path || !engine::File::TryReadAllBytes(*path, bytes)) {
         error = "cannot read asset " + asset.path;
@@ -100,7 +104,8 @@ bool ContentBuilder::Build(const ContentProject& project, const std::string& out
     for (const std::string& texture : atlasTextures) {
       if (std::find(names.begin(), names.end(), texture) != names.end()) continue;
       std::vector<std::uint8_t> bytes;
-      if (!engine::File::TryReadAllBytes(*engine::Path::SafeJoin(project.folder, texture), bytes)) {
+      const auto path = project.Resolve(texture);
+      if (!path || !engine::File::TryReadAllBytes(*path, bytes)) {
         error = "cannot read atlas texture " + texture;
         return false;
       }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 #include "engine/content/ContentCatalog.h"
 #include "engine/io/File.h"
 #include "engine/io/Path.h"
@@ -19,6 +21,11 @@ bool Fail(std::string& error, const std::string& file, const std::string& path, 
 
 bool EndsWith(const std::string& text, const char* suffix) { return text.ends_with(suffix); }
 
+bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  const auto relative = file.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
 }  // namespace
 
 std::string ContentProject::TypeFor(const std::string& path) {
@@ -32,6 +39,18 @@ std::string ContentProject::TypeFor(const std::string& path) {
   if (EndsWith(path, ".controller.json")) return "AnimatorController";
   if (EndsWith(path, ".overrideController.json")) return "AnimatorOverrideController";
   return "TextAsset";
+}
+
+std::optional<std::string> ContentProject::Resolve(const std::string& path) const {
+  auto joined = engine::Path::SafeJoin(folder, path);
+  if (!joined) return std::nullopt;
+  namespace fs = std::filesystem;
+  std::error_code failure;
+  const fs::path realFile = fs::canonical(*joined, failure);
+  if (failure) return joined;  // missing (or a dangling link): nothing outside can be read through it
+  const fs::path realFolder = fs::canonical(folder.empty() ? "." : folder, failure);
+  if (failure || !IsInside(realFolder, realFile)) return std::nullopt;
+  return joined;
 }
 
 bool ContentProject::Load(const std::string& file, ContentProject& out, std::string& error) {
@@ -81,7 +100,7 @@ bool ContentProject::Load(const std::string& file, ContentProject& out, std::str
       }
       Asset asset;
       asset.path = entry["path"].get<std::string>();
-      if (!engine::Path::SafeJoin(project.folder, asset.path)) {
+      if (!project.Resolve(asset.path)) {
         return Fail(error, name, where + ".path", "must stay inside the project folder");
       }
       for (const char* key : {"address", "type", "options"}) {

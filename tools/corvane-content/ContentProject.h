@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ struct ContentProject {
   // "*.anim.json" "AnimationClip", "*.controller.json" "AnimatorController",
   // "*.overrideController.json" "AnimatorOverrideController", else "TextAsset".
   static std::string TypeFor(const std::string& path);
+
+  // The file a project path names, or nothing when the path leaves the
+  // project folder: lexically ("..", absolute) or through a symbolic link
+  // whose real target lies outside the folder's real path. Links that stay
+  // inside are fine. A path naming no file yet resolves lexically, so the
+  // reader reports it as missing.
+  std::optional<std::string> Resolve(const std::string& path) const;
 };
 
 }  // namespace corvane::content

@@ -63,6 +63,7 @@ ConditionalRequest::Outcome ConditionalRequest::Evaluate(const std::string& etag
   if (!hasRange) return Outcome::Full;
   if (!ifRange) return Outcome::Range;
   const std::string_view validator = Trim(*ifRange);
+  if (validator.empty()) return Outcome::Full;  // names no validator: nothing to resume against
   if (validator.starts_with("\"") || validator.starts_with("W/")) {
     return validator == etag ? Outcome::Range : Outcome::Full;
   }

@@ -16,7 +16,11 @@ class RequestLog {
   RequestLog& operator=(const RequestLog&) = delete;
 
   bool ok() const { return file_ != nullptr || !wantsFile_; }
+  // Writes OneLine(line).
   void Write(const std::string& line);
+  // The line with control bytes (decoded "%0A" in a query, say) written as
+  // "%0A": whatever a client sends, one request gives one log line.
+  static std::string OneLine(const std::string& line);
 
  private:
   std::mutex mutex_;

@@ -3,9 +3,18 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 namespace corvane::server {
+namespace {
+
+// Long enough for any fault test, short enough that the times cannot wrap
+// around in the clock arithmetic and silently not fault.
+constexpr int64_t kMaxDelayMs = 3600 * 1000;
+constexpr int64_t kMaxStallSeconds = 24 * 3600;
+
+}  // namespace
 
 void ServerCommandLine::AddRuntimeOptions(CLI::App& app, RuntimeSettings& settings, bool& clearFaults) {
   FaultSettings& faults = settings.faults;
@@ -13,10 +22,12 @@ void ServerCommandLine::AddRuntimeOptions(CLI::App& app, RuntimeSettings& settin
   app.add_flag("--clear-faults", clearFaults, "Turn every fault off (applied before the other switches)");
   app.add_option("--fault-path", faults.faultPath, "Glob of request paths the faults hit (\"*\" crosses \"/\"; default \"*\")");
   app.add_option("--fault-times", faults.faultTimes, "Fault only the first N matching requests (0: all)");
-  app.add_option("--delay-ms", faults.delayMs, "Wait this many milliseconds before answering");
+  app.add_option("--delay-ms", faults.delayMs, "Wait this many milliseconds before answering")
+      ->check(CLI::Range(int64_t{0}, kMaxDelayMs));
   app.add_option("--rate", faults.rate, "Send bodies at most this many bytes per second (0: unlimited)");
   app.add_option("--stall-after", faults.stallAfter, "Send N body bytes, then nothing while holding the connection (-1: off)");
-  app.add_option("--stall-seconds", faults.stallSeconds, "How long a stalled answer holds its connection before closing it");
+  app.add_option("--stall-seconds", faults.stallSeconds, "How long a stalled answer holds its connection before closing it")
+      ->check(CLI::Range(int64_t{0}, kMaxStallSeconds));
   app.add_option("--drop-after", faults.dropAfter, "Send N body bytes, then close the connection (-1: off)");
   app.add_option("--error-status", faults.errorStatus, "Answer this status with an error page instead of the content (0: off)");
 }
@@ -34,6 +45,9 @@ void ServerCommandLine::AddStartOptions(CLI::App& app, ServerSettings& settings)
   app.add_option("--control-port", settings.controlPort, "Open the control listener on this loopback port")
       ->check(CLI::Range(1, 65535));
   app.add_option("--threads", settings.threads, "Connections served at once")->check(CLI::Range(2, 1024));
+  app.add_option("--request-timeout", settings.requestSeconds,
+                 "Seconds a whole request (head and body) may take to arrive; slower clients get 408 and are dropped")
+      ->check(CLI::Range(1, 3600));
 }
 
 bool ServerCommandLine::ApplyRuntimeArgs(const std::vector<std::string>& args, RuntimeSettings& current,
@@ -71,6 +85,11 @@ bool ServerCommandLine::Validate(const RuntimeSettings& settings, std::string& e
   if (faults.faultTimes < 0 || faults.delayMs < 0 || faults.rate < 0 || faults.stallSeconds < 0 ||
       faults.stallAfter < -1 || faults.dropAfter < -1) {
     error = "fault values must not be negative (-1 turns --stall-after and --drop-after off)";
+    return false;
+  }
+  if (faults.delayMs > kMaxDelayMs || faults.stallSeconds > kMaxStallSeconds) {
+    error = "--delay-ms must be at most " + std::to_string(kMaxDelayMs) + " and --stall-seconds at most " +
+            std::to_string(kMaxStallSeconds);
     return false;
   }
   if (faults.faultPath.empty()) {

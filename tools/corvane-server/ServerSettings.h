@@ -23,6 +23,7 @@ struct ServerSettings {
   bool control = false;      // control listener on a free loopback port
   int controlPort = 0;       // or on this one
   int threads = 64;          // stalled answers each hold one
+  int requestSeconds = 10;   // a whole request (head and body) must arrive within this
   RuntimeSettings runtime;
 
   bool UsesTls() const { return !certFile.empty(); }

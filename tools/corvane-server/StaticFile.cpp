@@ -37,15 +37,22 @@ StaticFile::Handle::~Handle() {
   if (fd >= 0) ::close(fd);
 }
 
-StaticFile::Lookup StaticFile::Open(const std::string& root, const std::string& urlPath, StaticFile& file) {
+StaticFile::Lookup StaticFile::CheckName(const std::string& urlPath) {
   if (urlPath.empty() || urlPath[0] != '/') return Lookup::Refused;
   const std::string relative = urlPath.substr(1);
   // A backslash would become a separator in the joined name: refuse it rather
   // than guess what the client meant.
   if (relative.find('\\') != std::string::npos) return Lookup::Refused;
-  const auto joined = engine::Path::SafeJoin(root, relative);
-  if (!joined) return relative.empty() ? Lookup::NotFound : Lookup::Refused;
+  if (!engine::Path::SafeJoin("/", relative)) return relative.empty() ? Lookup::NotFound : Lookup::Refused;
   if (HasHiddenSegment(relative)) return Lookup::NotFound;
+  return Lookup::Found;
+}
+
+StaticFile::Lookup StaticFile::Open(const std::string& root, const std::string& urlPath, StaticFile& file) {
+  const Lookup named = CheckName(urlPath);
+  if (named != Lookup::Found) return named;
+  const auto joined = engine::Path::SafeJoin(root, urlPath.substr(1));
+  if (!joined) return Lookup::Refused;
 
   // The lexical check trusts symbolic links; the real path must stay inside too.
   const std::string realRoot = RealPath(root);

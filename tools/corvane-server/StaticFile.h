@@ -20,6 +20,10 @@ class StaticFile {
 
   // urlPath is the decoded request path ("/catalog/x.bundle").
   static Lookup Open(const std::string& root, const std::string& urlPath, StaticFile& file);
+  // What the name alone decides, before the folder is looked at: Refused,
+  // NotFound, or Found for a name that may be served (symbolic links are
+  // checked when opening).
+  static Lookup CheckName(const std::string& urlPath);
 
   int fd() const { return handle_ ? handle_->fd : -1; }
   std::shared_ptr<const void> keepAlive() const { return handle_; }

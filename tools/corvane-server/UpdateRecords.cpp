@@ -35,6 +35,10 @@ const std::vector<Field> kPackageFields = {
     {"create_time", FieldType::Int, false},
 };
 
+// "${base}" carries the client's Host bytes, which need not be UTF-8: they
+// are answered as U+FFFD rather than failing the answer.
+std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -52,16 +56,14 @@ bool IsPlainWord(const std::string& word) {
   return true;
 }
 
-// "update/<kind>.<word>.json" when the word is plain and the file exists,
-// else "update/<kind>.json"; empty when neither exists.
+// The first record file of the call that exists; empty when none does.
 std::string FindRecord(const std::string& contentDir, const std::string& kind, const std::string& word) {
   std::error_code failure;
-  if (IsPlainWord(word)) {
-    const fs::path specific = fs::path(contentDir) / "update" / (kind + "." + word + ".json");
-    if (fs::is_regular_file(specific, failure)) return specific.string();
+  for (const std::string& name : UpdateRecords::RecordNames(kind, word)) {
+    const fs::path path = fs::path(contentDir) / name;
+    if (fs::is_regular_file(path, failure)) return path.string();
   }
-  const fs::path general = fs::path(contentDir) / "update" / (kind + ".json");
-  return fs::is_regular_file(general, failure) ? general.string() : std::string();
+  return {};
 }
 
 std::string RelativeName(const std::string& contentDir, const std::string& path) {
@@ -88,7 +90,19 @@ bool UpdateRecords::Load(const std::string& path, const std::string& kind, const
   }
   std::stringstream text;
   text << in.rdbuf();
-  const Json parsed = Json::parse(text.str(), nullptr, false);
+  return Parse(text.str(), kind, base, json, error);
+}
+
+std::vector<std::string> UpdateRecords::RecordNames(const std::string& kind, const std::string& word) {
+  std::vector<std::string> names;
+  if (IsPlainWord(word)) names.push_back("update/" + kind + "." + word + ".json");
+  names.push_back("update/" + kind + ".json");
+  return names;
+}
+
+bool UpdateRecords::Parse(const std::string& text, const std::string& kind, const std::string& base,
+                          std::string& json, std::string& error) {
+  const Json parsed = Json::parse(text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     error = "not a JSON object";
     return false;
@@ -126,7 +140,7 @@ bool UpdateRecords::Load(const std::string& path, const std::string& kind, const
       record[field.name] = Replace(value.get<std::string>(), "${base}", base);
     }
   }
-  json = record.dump();
+  json = Dump(record);
   return true;
 }
 
@@ -151,7 +165,7 @@ UpdateRecords::Answer UpdateRecords::CheckVersion(const std::string& contentDir,
     reply["data"] = record;
     answer.note = RelativeName(contentDir, path);
   }
-  answer.body = reply.dump();
+  answer.body = Dump(reply);
   return answer;
 }
 
@@ -193,7 +207,7 @@ UpdateRecords::Answer UpdateRecords::NewVersion(const std::string& contentDir, c
     reply["data"] = Json::parse(record);
     answer.note = RelativeName(contentDir, path);
   }
-  answer.body = reply.dump();
+  answer.body = Dump(reply);
   return answer;
 }
 

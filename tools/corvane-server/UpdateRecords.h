@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace corvane::server {
 
@@ -33,6 +34,13 @@ class UpdateRecords {
   // On success `json` holds the record with its fields in a fixed order.
   static bool Load(const std::string& path, const std::string& kind, const std::string& base, std::string& json,
                    std::string& error);
+  // Checks record text the same way; `kind` is "version" or "package".
+  static bool Parse(const std::string& text, const std::string& kind, const std::string& base, std::string& json,
+                    std::string& error);
+  // The record files a call looks for, first found wins, relative to the
+  // content folder: "update/<kind>.<word>.json" when the client's word
+  // (channel or platform) is a plain word, then "update/<kind>.json".
+  static std::vector<std::string> RecordNames(const std::string& kind, const std::string& word);
 };
 
 }  // namespace corvane::server

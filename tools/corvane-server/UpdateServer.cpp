@@ -2,8 +2,10 @@
 
 #include "tools/corvane-server/ByteRange.h"
 #include "tools/corvane-server/ConditionalRequest.h"
+#include "tools/corvane-server/ConnectionServer.h"
 #include "tools/corvane-server/ServerCommandLine.h"
 #include "tools/corvane-server/StaticFile.h"
+#include "tools/corvane-server/UpdateCall.h"
 #include "tools/corvane-server/UpdateRecords.h"
 
 #include <httplib.h>
@@ -80,10 +82,14 @@ UpdateServer::UpdateServer(ServerSettings settings)
       stopping_(std::make_shared<std::atomic<bool>>(false)),
       runtime_(std::make_shared<const RuntimeSettings>(settings_.runtime)),
       faultBudget_(settings_.runtime.faults.faultTimes) {
+  ConnectionLoop::Limits limits;
+  limits.request = std::chrono::seconds(settings_.requestSeconds);
+  ConnectionLoop loop(limits, [stopping = stopping_] { return stopping->load(); }, &log_);
   if (settings_.UsesTls()) {
-    server_ = std::make_unique<httplib::SSLServer>(settings_.certFile.c_str(), settings_.keyFile.c_str());
+    server_ = std::make_unique<ConnectionServer<httplib::SSLServer>>(std::move(loop), settings_.certFile.c_str(),
+                                                                     settings_.keyFile.c_str());
   } else {
-    server_ = std::make_unique<httplib::Server>();
+    server_ = std::make_unique<ConnectionServer<httplib::Server>>(std::move(loop));
   }
   server_->set_socket_options(ReuseAddressOnly);
   // Headers and body go out in separate writes; without this a small answer
@@ -109,9 +115,8 @@ bool UpdateServer::TakeFault(const FaultSettings& faults) {
 }
 
 std::string UpdateServer::BaseOf(const httplib::Request& request) const {
-  std::string host = request.get_header_value("Host");
-  if (host.empty()) host = request.local_addr + ":" + std::to_string(request.local_port);
-  return std::string(settings_.UsesTls() ? "https" : "http") + "://" + host + "/";
+  return UpdateCall::Base(settings_.UsesTls(), request.get_header_value("Host"), request.local_addr,
+                          request.local_port);
 }
 
 UpdateServer::Reply UpdateServer::Text(int status, const std::string& text) {
@@ -190,7 +195,7 @@ void UpdateServer::Serve(const httplib::Request& request, httplib::Response& res
 
 UpdateServer::Reply UpdateServer::Route(const httplib::Request& request, httplib::Response& response,
                                         const RuntimeSettings& settings) {
-  const bool read = request.method == "GET" || request.method == "HEAD";
+  const UpdateCall::Kind call = UpdateCall::Of(request.method, request.path);
   auto fromRecords = [&response](UpdateRecords::Answer answer) {
     Reply reply = Text(answer.status, answer.body);
     reply.contentType = answer.contentType;
@@ -198,15 +203,15 @@ UpdateServer::Reply UpdateServer::Route(const httplib::Request& request, httplib
     response.set_header("Cache-Control", "no-store");
     return reply;
   };
-  if (request.path == "/update/getNewVersion" && read) {
+  if (call == UpdateCall::Kind::NewVersion) {
     Reply reply = fromRecords(
         UpdateRecords::NewVersion(settings.contentDir, request.get_param_value("platform"), BaseOf(request)));
     reply.note = "version=" + request.get_param_value("version") + " channel=" + request.get_param_value("channel") +
                  " platform=" + request.get_param_value("platform") + " " + reply.note;
     return reply;
   }
-  if (request.path == "/update/checkVersion" && (read || request.method == "POST")) {
-    const bool form = request.method == "POST";
+  if (call == UpdateCall::Kind::CheckVersionForm || call == UpdateCall::Kind::CheckVersionRecord) {
+    const bool form = call == UpdateCall::Kind::CheckVersionForm;
     const std::string channel = form ? FormField(request, "channel") : request.get_param_value("channel");
     const std::string version = form ? FormField(request, "version") : request.get_param_value("version");
     Reply reply = fromRecords(form ? UpdateRecords::CheckVersion(settings.contentDir, channel, BaseOf(request))
@@ -214,7 +219,7 @@ UpdateServer::Reply UpdateServer::Route(const httplib::Request& request, httplib
     reply.note = "version=" + version + " channel=" + channel + " " + reply.note;
     return reply;
   }
-  if (!read) {
+  if (request.method != "GET" && request.method != "HEAD") {
     response.set_header("Allow", "GET, HEAD");
     return Text(405, "405 Method Not Allowed\n");
   }

@@ -106,6 +106,57 @@ TEST_F(ContentBuildTest, RefusesProjectsThatReachOutsideOrRepeatThemselves) {
   }
 }
 
+TEST_F(ContentBuildTest, SymbolicLinksMayNotLeadOutOfTheProject) {
+  Write("secret.txt", "outside the project");
+  fs::create_symlink(root_ / "secret.txt", root_ / "project/leak.txt");
+  fs::create_symlink(root_, root_ / "project/up");
+  fs::create_symlink("sub/b.bytes", root_ / "project/inner.bytes");
+  fs::create_symlink(root_ / "project/sub", root_ / "project/again");
+  const struct {
+    std::string path;
+    bool packs;
+  } cases[] = {
+      {"leak.txt", false},         // a file link to a file outside
+      {"up/secret.txt", false},    // a folder link to a folder outside
+      {"inner.bytes", true},       // relative link that stays inside
+      {"again/b.bytes", true},     // absolute link to a folder inside
+  };
+  for (const auto& c : cases) {
+    corvane::content::ContentProject project;
+    std::string error;
+    const bool loaded = corvane::content::ContentProject::Load(
+        Project(R"([{"name": "g", "assets": [{"path": ")" + c.path + R"("}]}])"), project, error);
+    ASSERT_EQ(loaded, c.packs) << c.path << ": " << error;
+    if (!c.packs) {
+      EXPECT_NE(error.find("must stay inside the project folder"), std::string::npos) << error;
+      continue;
+    }
+    corvane::content::ContentBuilder::Result result;
+    ASSERT_TRUE(corvane::content::ContentBuilder::Build(project, (root_ / "out").string(), nullptr, result, error))
+        << error;
+    const auto bundleFile = std::find_if(result.files.begin(), result.files.end(),
+                                         [](const std::string& f) { return f.starts_with("g_"); });
+    ASSERT_NE(bundleFile, result.files.end());
+    engine::Ref<engine::ContentBundle> bundle = engine::ContentBundle::Open((root_ / "out" / *bundleFile).string(), error);
+    ASSERT_TRUE(bundle) << error;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(bundle->Read(c.path, bytes, error)) << error;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("\0\1\2", 3)) << c.path;
+  }
+
+  // An atlas texture is a project path too.
+  Write("project/ui.spriteatlas.json", R"({"sprites": [{"name": "a", "texture": "leak.txt"}]})");
+  corvane::content::ContentProject project;
+  std::string error;
+  ASSERT_TRUE(corvane::content::ContentProject::Load(
+      Project(R"([{"name": "g", "assets": [{"path": "ui.spriteatlas.json"}]}])"), project, error))
+      << error;
+  corvane::content::ContentBuilder::Result result;
+  EXPECT_FALSE(corvane::content::ContentBuilder::Build(project, (root_ / "out").string(), nullptr, result, error));
+  EXPECT_NE(error.find("$.sprites[0].texture: \"leak.txt\" is not a path inside the project folder"), std::string::npos)
+      << error;
+}
+
 TEST_F(ContentBuildTest, AtlasTexturesArePackedOnceIntoTheAtlasBundleWithoutAddresses) {
   Write("project/ui/login.spriteatlas.json", R"({"sprites": [
     {"name": "a", "texture": "../tex/sheet.png", "rect": [0, 0, 1, 1]},

@@ -162,6 +162,30 @@ TEST_F(StaticFilesTest, IfRangeResumesOnlyTheSameFile) {
   EXPECT_EQ(guarded->status, 412);
 }
 
+// An empty If-Range names no validator to resume against: the whole file.
+// Client libraries drop empty fields, so these go out byte for byte.
+TEST_F(StaticFilesTest, EmptyIfRangeAnswersTheWholeFile) {
+  const struct {
+    const char* field;
+    const char* status;
+  } cases[] = {
+      {"", "HTTP/1.1 206 "},  // no If-Range at all: the range stands
+      {"If-Range:\r\n", "HTTP/1.1 200 "},
+      {"If-Range: \t \r\n", "HTTP/1.1 200 "},
+      {"if-range:\r\n", "HTTP/1.1 200 "},
+  };
+  for (const auto& c : cases) {
+    const std::string answer =
+        RawHttp::Exchange(server_->port(), std::string("GET /catalog/abc.bundle HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+                                               "Range: bytes=60000-\r\n" + c.field + "Connection: close\r\n\r\n");
+    EXPECT_TRUE(answer.starts_with(c.status)) << c.field << answer.substr(0, 200);
+    const size_t body = answer.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    const std::string expected = std::string(c.status).find("206") != std::string::npos ? bundle_.substr(60000) : bundle_;
+    EXPECT_TRUE(SameBytes(answer.substr(body + 4), expected)) << c.field;
+  }
+}
+
 TEST_F(StaticFilesTest, IfRangeWithADateNeedsAnExactAndSettledDate) {
   // A file last changed long ago has a trustworthy date.
   const std::string path = content_.Path("catalog/abc.bundle");

@@ -140,6 +140,30 @@ TEST_F(UpdateApiTest, GetCheckVersionIsTheDevelopmentFormWithTheBareRecord) {
   EXPECT_EQ(missing->status, 404);
 }
 
+// Whatever bytes a client puts in Host and in its words, it gets its answer
+// and one log line: the Host goes into "${base}" as text (non-UTF-8 bytes as
+// U+FFFD), decoded control bytes into the log as "%0A".
+TEST_F(UpdateApiTest, HostileHostAndWordsStillGetTheRecordAndOneLogLine) {
+  const std::string answer = RawHttp::Exchange(
+      server_->port(), "GET /update/checkVersion?version=3&channel=a%0AGET%20/forged%20200 HTTP/1.1\r\n"
+                       "Host: h\xff\xfe\r\nConnection: close\r\n\r\n");
+  ASSERT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
+  const Json record = Json::parse(answer.substr(answer.find("\r\n\r\n") + 4), nullptr, false);
+  ASSERT_TRUE(record.is_object()) << answer;
+  EXPECT_EQ(record["catalog_url"], "http://h\uFFFD\uFFFD/catalog/");
+  ASSERT_TRUE(server_->WaitForRequestLine("channel=a%0AGET%20/forged%20200"));
+  for (const std::string& line : server_->RequestLines()) EXPECT_FALSE(line.starts_with("GET /forged")) << line;
+
+  const auto posted = client_->Post("/update/checkVersion", httplib::Headers{{"Host", "\xc3("}},
+                                    httplib::Params{{"version", "3"}, {"channel", "x\r\ny"}});
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 200) << posted->body;
+  const Json reply = Json::parse(posted->body, nullptr, false);
+  ASSERT_TRUE(reply.is_object()) << posted->body;
+  EXPECT_NE(reply["data"].get<std::string>().find("http://\uFFFD(/catalog/"), std::string::npos) << posted->body;
+  EXPECT_TRUE(server_->WaitForRequestLine("channel=x%0D%0Ay "));
+}
+
 TEST_F(UpdateApiTest, GetNewVersionAnswersThePackageRecordAsAnObject) {
   const httplib::Headers headers = {{"Accept", "application/json"}};
   const auto result = client_->Get("/update/getNewVersion?version=1.0.0&channel=default&platform=android", headers);
