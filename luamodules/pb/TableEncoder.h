@@ -30,6 +30,9 @@ class TableEncoder {
     size_t size;
   };
 
+  // Runs the encode hook of `message` on the value at *idx; a replacement
+  // is pushed and *idx points at it.
+  bool ApplyHook(const MessageInfo& message, int* idx);
   bool EncodeMessage(const MessageInfo& message, int idx, int depth);
   bool EncodeField(const FieldInfo& field, int idx, int depth);
   bool EncodeRepeated(const FieldInfo& field, int idx, int depth);

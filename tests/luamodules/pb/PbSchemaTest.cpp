@@ -160,6 +160,31 @@ TEST_F(PbTest, DecodeAndEncodeHooks) {
             "");
 }
 
+TEST_F(PbTest, EncodeHooksSeeValuesThatAreNotTables) {
+  EXPECT_EQ(lua.Run(R"lua(
+    pb.option "enable_enchooks"
+    pb.encode_hook("game.Player.Stats", function(v) if type(v) == "number" then return {level = v} end end)
+    pb.encode_hook("game.Vec2", function(v)
+      if type(v) == "string" then
+        local x, y = v:match("^(%d+),(%d+)$")
+        return {x = tonumber(x), y = tonumber(y)}
+      end
+    end)
+    pb.encode_hook("items.Item", function(v) if type(v) == "string" then return {title = v} end end)
+    local cases = {
+      {{stats = 4}, "stats", {level = 4, gold = 0}},
+      {{path = {"1,2", {x = 3}}}, "path", {{x = 1, y = 2}, {x = 3, y = 0}}},
+      {{inventory = {[7] = "axe"}}, "inventory", {[7] = {title = "axe", rarity = "COMMON", count = 0}}},
+    }
+    for _, c in ipairs(cases) do deq(pb.decode("game.Player", pb.encode("game.Player", c[1]))[c[2]], c[3], c[2]) end
+    -- a value the hook leaves alone still has to be a table
+    assert(errorof(pb.encode, "game.Player", {stats = "x"}):find("table expected at field 'stats', got string", 1, true))
+    pb.option "disable_enchooks"
+    assert(errorof(pb.encode, "game.Player", {stats = 4}):find("table expected at field 'stats', got number", 1, true))
+  )lua"),
+            "");
+}
+
 TEST_F(PbTest, HookMayReloadTypesWhileDecoding) {
   EXPECT_EQ(lua.Run(R"lua(
     pb.option "enable_hooks"
