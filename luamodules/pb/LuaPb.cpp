@@ -320,15 +320,26 @@ int Field(lua_State* L) {
   return field == nullptr ? 0 : PushFieldTuple(L, *field);
 }
 
+// Enum values are steps as well: name and number in declaration order.
 int FieldsStep(lua_State* L) {
   size_t length = 0;
   const char* name = lua_tolstring(L, lua_upvalueindex(1), &length);
   const size_t index = size_t(lua_tonumber(L, lua_upvalueindex(2)));
-  const MessageInfo* info = CurrentSchema(L).FindMessage({name, length});
-  if (info == nullptr || index >= info->fields.size()) return 0;
+  SchemaState& schema = CurrentSchema(L);
+  if (const MessageInfo* info = schema.FindMessage({name, length})) {
+    if (index >= info->fields.size()) return 0;
+    lua_pushnumber(L, double(index + 1));
+    lua_replace(L, lua_upvalueindex(2));
+    return PushFieldTuple(L, info->fields[index]);
+  }
+  const EnumInfo* info = schema.FindEnum({name, length});
+  if (info == nullptr || index >= size_t(info->descriptor->value_count())) return 0;
   lua_pushnumber(L, double(index + 1));
   lua_replace(L, lua_upvalueindex(2));
-  return PushFieldTuple(L, info->fields[index]);
+  const gp::EnumValueDescriptor* value = info->descriptor->value(int(index));
+  lua_pushlstring(L, value->name().data(), value->name().size());
+  lua_pushnumber(L, value->number());
+  return 2;
 }
 
 int Fields(lua_State* L) {

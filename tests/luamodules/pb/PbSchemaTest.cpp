@@ -123,6 +123,11 @@ TEST_F(PbTest, TypesAndFieldsIntrospection) {
     assert(#names == 23 and names[1] == 1 and names[23] == 23)
     assert(pb.enum("game.Faction", "BLUE") == 2 and pb.enum(".game.Faction", 1) == "RED")
     assert(pb.enum("game.Faction", "PURPLE") == nil and pb.enum("game.Faction", 7) == nil)
+    -- an enum yields its values in declaration order
+    local values = {}
+    for name, number in pb.fields("game.Faction") do values[#values + 1] = name .. "=" .. number end
+    assert(table.concat(values, " ") == "NEUTRAL=0 RED=1 BLUE=2", table.concat(values, " "))
+    for _ in pb.fields("Nope") do error("unknown type yields nothing") end
     deq({pb.typefmt("sint64")}, {"J", 18})
     deq({pb.typefmt("j")}, {"sint32", 17})
     deq({pb.typefmt("game.Player")}, {"message", 11})
