@@ -414,30 +414,12 @@ int Option(lua_State* L) {
   return 0;
 }
 
-int ToHex(lua_State* L) {
-  size_t size = 0;
-  const char* data = CheckBytes(L, 1, &size);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, size, &start, &end);
-  PushHex(L, data + start, end - start);
-  return 1;
-}
-
 int FromHex(lua_State* L) {
   size_t size = 0;
   const char* text = luaL_checklstring(L, 1, &size);
   size_t start = 0, end = 0;
   CheckRange(L, 2, size, &start, &end);
   PushFromHex(L, text + start, end - start);
-  return 1;
-}
-
-int Result(lua_State* L) {
-  size_t size = 0;
-  const char* data = CheckBytes(L, 1, &size);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, size, &start, &end);
-  lua_pushlstring(L, data + start, end - start);
   return 1;
 }
 
@@ -454,35 +436,44 @@ const ScalarFormat kScalarFormats[] = {
     {"sfixed64", 'Y', 16}, {"sint32", 'j', 17}, {"sint64", 'J', 18},
 };
 
+// Raw format letters have no type of their own; each answers with the type
+// it reads and writes like.
+const ScalarFormat kRawFormats[] = {
+    {"int64", 'v', 3}, {"fixed32", 'd', 7}, {"sfixed64", 'q', 16}, {"bytes", 'c', 12},
+};
+
+int PushFormat(lua_State* L, const char* fmt, int typeId) {
+  lua_pushstring(L, fmt);
+  lua_pushnumber(L, typeId);
+  return 2;
+}
+
+int PushLetter(lua_State* L, const ScalarFormat& f) {
+  const char letter[2] = {f.letter, '\0'};
+  return PushFormat(L, letter, f.typeId);
+}
+
 int TypeFmt(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TNUMBER) {
+    const lua_Number id = lua_tonumber(L, 1);
+    for (const ScalarFormat& f : kScalarFormats) {
+      if (id == f.typeId) return PushLetter(L, f);
+    }
+    return PushFormat(L, "!", -1);
+  }
   size_t length = 0;
   const char* name = luaL_checklstring(L, 1, &length);
   for (const ScalarFormat& f : kScalarFormats) {
-    if (length == 1 && name[0] == f.letter) {
-      lua_pushstring(L, f.name);
-      lua_pushnumber(L, f.typeId);
-      return 2;
-    }
-    if (std::strcmp(name, f.name) == 0) {
-      lua_pushlstring(L, &f.letter, 1);
-      lua_pushnumber(L, f.typeId);
-      return 2;
-    }
+    if (length == 1 && name[0] == f.letter) return PushFormat(L, f.name, f.typeId);
+    if (std::strcmp(name, f.name) == 0) return PushLetter(L, f);
+  }
+  for (const ScalarFormat& f : kRawFormats) {
+    if (length == 1 && name[0] == f.letter) return PushFormat(L, f.name, f.typeId);
   }
   SchemaState& schema = CurrentSchema(L);
-  if (schema.FindMessage({name, length}) != nullptr) {
-    lua_pushliteral(L, "message");
-    lua_pushnumber(L, 11);
-    return 2;
-  }
-  if (schema.FindEnum({name, length}) != nullptr) {
-    lua_pushliteral(L, "enum");
-    lua_pushnumber(L, 14);
-    return 2;
-  }
-  lua_pushliteral(L, "!");
-  lua_pushnumber(L, -1);
-  return 2;
+  if (schema.FindMessage({name, length}) != nullptr) return PushFormat(L, "message", 11);
+  if (schema.FindEnum({name, length}) != nullptr) return PushFormat(L, "enum", 14);
+  return PushFormat(L, "!", -1);
 }
 
 int State(lua_State* L) {
@@ -574,8 +565,8 @@ const luaL_Reg kFunctions[] = {
     {"load", Load},       {"loadfile", LoadFile},     {"encode", Encode},     {"decode", Decode},
     {"clear", Clear},     {"types", Types},           {"type", Type},         {"fields", Fields},
     {"field", Field},     {"enum", Enum},             {"defaults", Defaults}, {"hook", Hook},
-    {"encode_hook", EncodeHook}, {"option", Option},  {"tohex", ToHex},       {"fromhex", FromHex},
-    {"result", Result},   {"typefmt", TypeFmt},       {"state", State},       {"pack", Pack},
+    {"encode_hook", EncodeHook}, {"option", Option},  {"tohex", DataToHex},       {"fromhex", FromHex},
+    {"result", DataResult},   {"typefmt", TypeFmt},       {"state", State},       {"pack", Pack},
     {"unpack", Unpack},   {nullptr, nullptr},
 };
 

@@ -237,6 +237,19 @@ void SchemaState::DropCaches() {
   typesValid_ = false;
 }
 
+bool SchemaState::CopyFrom(const SchemaState& other) noexcept {
+  try {
+    size_t ignored = 0;
+    if (!Rebuild(other.files_, &ignored)) return false;
+    files_ = other.files_;
+    options_ = other.options_;
+    anonymousFiles_ = other.anonymousFiles_;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void SchemaState::ClearAll() noexcept {
   try {
     FileList none;

@@ -47,6 +47,8 @@ class SchemaState {
 
   // `data` is a serialized FileDescriptorSet.
   LoadResult Load(const char* data, size_t size) noexcept;
+  // Takes the types and options of `other`; false when out of memory.
+  bool CopyFrom(const SchemaState& other) noexcept;
   void ClearAll() noexcept;
   void ClearType(std::string_view name) noexcept;
   void ClearField(std::string_view type, std::string_view field) noexcept;
