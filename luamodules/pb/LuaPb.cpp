@@ -232,9 +232,14 @@ int Types(lua_State* L) {
 }
 
 // Pushes the textual schema default of a field, or nil.
-void PushDefaultText(lua_State* L, const gp::FieldDescriptor* f) {
+void PushDefaultText(lua_State* L, const FieldInfo& field) {
+  const gp::FieldDescriptor* f = field.descriptor;
   if (!f->has_default_value()) {
-    lua_pushnil(L);
+    if (field.looseDefault != nullptr) {
+      lua_pushlstring(L, field.looseDefault->data(), field.looseDefault->size());
+    } else {
+      lua_pushnil(L);
+    }
     return;
   }
   char text[64];
@@ -294,7 +299,7 @@ int PushFieldTuple(lua_State* L, const FieldInfo& field) {
   } else {
     lua_pushstring(L, f->type_name());
   }
-  PushDefaultText(L, f);
+  PushDefaultText(L, field);
   lua_pushstring(L, field.packed ? "packed" : field.repeated ? "repeated" : "optional");
   if (const gp::OneofDescriptor* oneof = f->containing_oneof()) {
     lua_pushstring(L, oneof->name().c_str());

@@ -41,11 +41,12 @@ const std::string* EnumInfo::NameOf(int32_t number) const {
   return value == nullptr ? nullptr : &value->name();
 }
 
-MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::FieldDescriptor*>& extensions)
+MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::FieldDescriptor*>& extensions,
+                         const SchemaFacts& facts)
     : descriptor(d),
       fullName("." + d->full_name()),
-      proto3(d->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3),
-      isMapEntry(d->options().map_entry()) {
+      proto3(facts.proto3Files.count(d->file()->name()) != 0),
+      isMapEntry(facts.mapEntries.count(d->full_name()) != 0) {
   std::vector<const gp::FieldDescriptor*> all;
   for (int i = 0; i < d->field_count(); ++i) all.push_back(d->field(i));
   all.insert(all.end(), extensions.begin(), extensions.end());
@@ -59,9 +60,15 @@ MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::Fi
     info.wire = WireTypeOf(f->type());
     info.repeated = f->is_repeated();
     info.packed = f->is_packed();
-    info.map = f->is_map();
-    info.hasPresence = f->has_presence();
+    info.proto3 = facts.proto3Files.count(f->file()->name()) != 0;
+    // The pool sees every file as proto2 without map_entry options; the
+    // facts of the original files decide instead.
+    info.map = info.repeated && f->message_type() != nullptr &&
+               facts.mapEntries.count(f->message_type()->full_name()) != 0;
+    info.hasPresence = !info.repeated && (info.isMessage() || f->containing_oneof() != nullptr || !info.proto3);
     if (f->containing_oneof() != nullptr) info.oneofName = f->containing_oneof()->name();
+    auto loose = facts.looseDefaults.find(f->full_name());
+    if (loose != facts.looseDefaults.end()) info.looseDefault = &loose->second;
     fields.push_back(info);
     if (info.number < 1024) maxSmall = std::max(maxSmall, info.number + 1);
   }

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "luamodules/pb/SchemaFacts.h"
+
 namespace corvane::luapb {
 
 struct MessageInfo;
@@ -36,7 +38,9 @@ struct FieldInfo {
   bool packed = false;
   bool map = false;
   bool hasPresence = false;
+  bool proto3 = false;  // declared in a proto3 file
   std::string_view oneofName;  // empty when not in a oneof
+  const std::string* looseDefault = nullptr;  // schema default the pool refused, or nullptr
   // Resolved on first use; owned by the schema state's caches.
   mutable const MessageInfo* message = nullptr;
   mutable const EnumInfo* enumeration = nullptr;
@@ -55,8 +59,9 @@ struct MessageInfo {
   bool isMapEntry = false;
   std::vector<FieldInfo> fields;  // declaration order, then extensions
 
+  // `facts` must outlive the info (both belong to one pool generation).
   MessageInfo(const google::protobuf::Descriptor* d,
-              const std::vector<const google::protobuf::FieldDescriptor*>& extensions);
+              const std::vector<const google::protobuf::FieldDescriptor*>& extensions, const SchemaFacts& facts);
   const FieldInfo* FindByName(std::string_view name) const;
   const FieldInfo* FindByNumber(uint32_t number) const;
   // Fields sorted by number (for positional pack/unpack).

@@ -3,10 +3,12 @@
 // The types of one pb state: loaded FileDescriptorProtos, the libprotobuf
 // descriptor pool built from them, and lookup caches for the codec.
 //
-// Loads accumulate with "later wins": a file with a known name replaces the
-// old one, and a type defined again moves to the newer file. Every change
-// rebuilds the pool from the file list, so removal (pb.clear) is exact. No
-// method throws or touches Lua.
+// Loads accumulate with "later wins": a type (or extension) defined again
+// moves to the newer file, whatever the files are called; files left with
+// nothing are dropped. Every change rebuilds the pool from the file list, so
+// removal (pb.clear) is exact. The pool gets relaxed copies (see
+// DescriptorRelaxer), so any well-formed set loads. No method throws or
+// touches Lua.
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -22,6 +24,7 @@
 
 #include "luamodules/pb/MessageInfo.h"
 #include "luamodules/pb/Options.h"
+#include "luamodules/pb/SchemaFacts.h"
 
 namespace corvane::luapb {
 
@@ -77,6 +80,7 @@ class SchemaState {
 
   bool Rebuild(const FileList& files, size_t* failedIndex);
   void MergeInto(FileList& files, google::protobuf::FileDescriptorProto file);
+  std::string UnusedName(const FileList& files, const std::string& name);
   const MessageInfo* InfoOf(const google::protobuf::Descriptor* d);
   const EnumInfo* InfoOf(const google::protobuf::EnumDescriptor* d);
   void DropCaches();
@@ -88,10 +92,12 @@ class SchemaState {
     std::unique_ptr<google::protobuf::DescriptorPool> pool;
     std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<MessageInfo>> messages;
     std::unordered_map<const google::protobuf::EnumDescriptor*, std::unique_ptr<EnumInfo>> enums;
+    SchemaFacts facts;  // infos point into it
   };
 
   Options options_;
   FileList files_;
+  SchemaFacts facts_;  // of the current pool
   // Declared in build order: the pool refers to both others.
   std::unique_ptr<google::protobuf::SimpleDescriptorDatabase> database_;
   std::unique_ptr<google::protobuf::DescriptorPool::ErrorCollector> collector_;
@@ -103,6 +109,7 @@ class SchemaState {
   std::vector<TypeEntry> types_;
   bool typesValid_ = false;
   uint64_t anonymousFiles_ = 0;
+  uint64_t renamedFiles_ = 0;
   int busy_ = 0;
   std::vector<Generation> retired_;
   std::string lastError_;

@@ -10,6 +10,7 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
 #include <lua.hpp>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,8 @@ struct Fixture {
 
   Fixture() {
     const std::string dir = CORVANE_SOURCE_DIR "/tests/luamodules/pb/fixtures";
-    const std::string out = (std::filesystem::temp_directory_path() / "corvane-pb-bench.pb").string();
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("corvane-pb-bench-" + std::to_string(::getpid()) + ".pb")).string();
     const std::string command = "protoc -I " + dir + " --include_imports --descriptor_set_out=" + out + " game.proto";
     if (std::system(command.c_str()) != 0) std::abort();
     std::ifstream in(out, std::ios::binary);

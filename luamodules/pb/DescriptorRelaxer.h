@@ -1,0 +1,48 @@
+#pragma once
+
+// Turns loaded FileDescriptorProtos into copies the descriptor pool accepts
+// whatever protoc's semantic rules say, so that every well-formed descriptor
+// set loads (scripts compile schemas with protoc.lua, which checks far less).
+//
+// The copy is proto2 with no options but `packed` where it is valid, no
+// json names, reserved ranges, imports or proto3_optional flags; every
+// message declares the numbers its fields leave free as extension ranges;
+// enums with repeated numbers allow aliases; defaults the pool cannot parse
+// or does not allow are dropped. What that loses is kept in SchemaFacts.
+
+#include <google/protobuf/descriptor.pb.h>
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "luamodules/pb/SchemaFacts.h"
+
+namespace corvane::luapb {
+
+class DescriptorRelaxer {
+ public:
+  // `files` are all the files the pool will hold (for enum defaults).
+  DescriptorRelaxer(const std::vector<google::protobuf::FileDescriptorProto>& files, SchemaFacts& facts);
+
+  google::protobuf::FileDescriptorProto Relax(const google::protobuf::FileDescriptorProto& file);
+
+ private:
+  void IndexEnums(const google::protobuf::RepeatedPtrField<google::protobuf::DescriptorProto>& messages,
+                  const google::protobuf::RepeatedPtrField<google::protobuf::EnumDescriptorProto>& enums,
+                  const std::string& scope);
+  void RelaxMessage(google::protobuf::DescriptorProto& message, const std::string& scope, bool proto3);
+  void RelaxField(google::protobuf::FieldDescriptorProto& field, const std::string& scope, bool proto3);
+  static void RelaxEnum(google::protobuf::EnumDescriptorProto& enumeration);
+  static void DeclareFreeNumbersAsExtensions(google::protobuf::DescriptorProto& message);
+  // The values of the enum a field names, or nullptr when it is not a known enum.
+  const std::unordered_set<std::string>* EnumValuesOf(const google::protobuf::FieldDescriptorProto& field,
+                                                      const std::string& scope) const;
+  bool DefaultParses(const google::protobuf::FieldDescriptorProto& field, const std::string& scope) const;
+
+  SchemaFacts& facts_;
+  std::unordered_map<std::string, std::unordered_set<std::string>> enumValues_;  // full name, no dot
+};
+
+}  // namespace corvane::luapb
