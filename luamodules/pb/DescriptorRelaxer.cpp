@@ -67,6 +67,7 @@ gp::FileDescriptorProto DescriptorRelaxer::Relax(const gp::FileDescriptorProto& 
   copy.clear_weak_dependency();
   copy.clear_service();
   copy.clear_source_code_info();
+  KeepLastTypeOfEachName(*copy.mutable_message_type(), *copy.mutable_enum_type());
   for (gp::DescriptorProto& message : *copy.mutable_message_type()) RelaxMessage(message, copy.package(), proto3);
   for (gp::EnumDescriptorProto& e : *copy.mutable_enum_type()) RelaxEnum(e);
   for (gp::FieldDescriptorProto& field : *copy.mutable_extension()) RelaxField(field, copy.package(), proto3);
@@ -80,6 +81,8 @@ void DescriptorRelaxer::RelaxMessage(gp::DescriptorProto& message, const std::st
   message.clear_reserved_range();
   message.clear_reserved_name();
   for (gp::OneofDescriptorProto& oneof : *message.mutable_oneof_decl()) oneof.clear_options();
+  KeepLastTypeOfEachName(*message.mutable_nested_type(), *message.mutable_enum_type());
+  KeepLastFieldOfEachNameAndNumber(message);
   for (gp::FieldDescriptorProto& field : *message.mutable_field()) {
     RelaxField(field, full, proto3);
     if (field.has_oneof_index() && (field.oneof_index() < 0 || field.oneof_index() >= message.oneof_decl_size())) {
@@ -89,7 +92,53 @@ void DescriptorRelaxer::RelaxMessage(gp::DescriptorProto& message, const std::st
   for (gp::FieldDescriptorProto& field : *message.mutable_extension()) RelaxField(field, full, proto3);
   for (gp::DescriptorProto& nested : *message.mutable_nested_type()) RelaxMessage(nested, full, proto3);
   for (gp::EnumDescriptorProto& e : *message.mutable_enum_type()) RelaxEnum(e);
+  GroupOneofMembers(message);
   DeclareFreeNumbersAsExtensions(message);
+}
+
+// Removes from `items` every element for which a later one has the same key.
+template <typename Item, typename Key>
+void KeepLast(gp::RepeatedPtrField<Item>& items, Key key) {
+  std::set<std::string> seen;
+  std::vector<bool> keep(size_t(items.size()), false);
+  for (int i = items.size() - 1; i >= 0; --i) keep[size_t(i)] = seen.insert(key(items.Get(i))).second;
+  gp::RepeatedPtrField<Item> kept;
+  for (int i = 0; i < items.size(); ++i) {
+    if (keep[size_t(i)]) kept.Add()->Swap(items.Mutable(i));
+  }
+  items.Swap(&kept);
+}
+
+void DescriptorRelaxer::KeepLastTypeOfEachName(gp::RepeatedPtrField<gp::DescriptorProto>& messages,
+                                               gp::RepeatedPtrField<gp::EnumDescriptorProto>& enums) {
+  KeepLast(messages, [](const gp::DescriptorProto& m) { return m.name(); });
+  KeepLast(enums, [](const gp::EnumDescriptorProto& e) { return e.name(); });
+}
+
+void DescriptorRelaxer::KeepLastFieldOfEachNameAndNumber(gp::DescriptorProto& message) {
+  KeepLast(*message.mutable_field(), [](const gp::FieldDescriptorProto& f) { return f.name(); });
+  KeepLast(*message.mutable_field(), [](const gp::FieldDescriptorProto& f) { return std::to_string(f.number()); });
+}
+
+// The pool wants the members of a oneof declared one after another; each
+// oneof's members move up to where its first member stands.
+void DescriptorRelaxer::GroupOneofMembers(gp::DescriptorProto& message) {
+  gp::RepeatedPtrField<gp::FieldDescriptorProto>& fields = *message.mutable_field();
+  std::vector<int> order;
+  std::set<int> placedOneofs;
+  for (int i = 0; i < fields.size(); ++i) {
+    const gp::FieldDescriptorProto& field = fields.Get(i);
+    if (!field.has_oneof_index()) {
+      order.push_back(i);
+    } else if (placedOneofs.insert(field.oneof_index()).second) {
+      for (int j = i; j < fields.size(); ++j) {
+        if (fields.Get(j).has_oneof_index() && fields.Get(j).oneof_index() == field.oneof_index()) order.push_back(j);
+      }
+    }
+  }
+  gp::RepeatedPtrField<gp::FieldDescriptorProto> grouped;
+  for (int index : order) grouped.Add()->Swap(fields.Mutable(index));
+  fields.Swap(&grouped);
 }
 
 void DescriptorRelaxer::RelaxField(gp::FieldDescriptorProto& field, const std::string& scope, bool proto3) {

@@ -8,7 +8,9 @@
 // json names, reserved ranges, imports or proto3_optional flags; every
 // message declares the numbers its fields leave free as extension ranges;
 // enums with repeated numbers allow aliases; defaults the pool cannot parse
-// or does not allow are dropped. What that loses is kept in SchemaFacts.
+// or does not allow are dropped. Where a name (of a type or field) or a
+// field number repeats, the later one wins; oneof members are moved next to
+// each other. What that loses is kept in SchemaFacts.
 
 #include <google/protobuf/descriptor.pb.h>
 
@@ -36,6 +38,10 @@ class DescriptorRelaxer {
   void RelaxField(google::protobuf::FieldDescriptorProto& field, const std::string& scope, bool proto3);
   static void RelaxEnum(google::protobuf::EnumDescriptorProto& enumeration);
   static void DeclareFreeNumbersAsExtensions(google::protobuf::DescriptorProto& message);
+  static void KeepLastTypeOfEachName(google::protobuf::RepeatedPtrField<google::protobuf::DescriptorProto>& messages,
+                                     google::protobuf::RepeatedPtrField<google::protobuf::EnumDescriptorProto>& enums);
+  static void KeepLastFieldOfEachNameAndNumber(google::protobuf::DescriptorProto& message);
+  static void GroupOneofMembers(google::protobuf::DescriptorProto& message);
   // The values of the enum a field names, or nullptr when it is not a known enum.
   const std::unordered_set<std::string>* EnumValuesOf(const google::protobuf::FieldDescriptorProto& field,
                                                       const std::string& scope) const;

@@ -99,6 +99,15 @@ TEST_F(PbSchemaLoadTest, SetsProtocWouldRefuseStillLoad) {
         message_type = {{name = "M", reserved_range = {{start = 1, ["end"] = 10}}, reserved_name = {"x"},
         field = {int32("x", 1)}}}},
        "p6.M", {x = 3}},
+      {"oneof members declared apart", {name = "p7.proto", package = "p7", message_type = {{name = "M",
+        oneof_decl = {{name = "pick"}},
+        field = {int32("a", 1, {oneof_index = 0}), int32("b", 2), int32("c", 3, {oneof_index = 0})}}}},
+       "p7.M", {c = 3, b = 2, pick = "c"}},
+      {"names and numbers used twice, the later wins", {name = "p8.proto", package = "p8", message_type = {
+        {name = "M", field = {int32("gone", 1)}},
+        {name = "M", field = {int32("x", 1), int32("y", 1), int32("z", 2),
+                              {name = "z", number = 3, label = "LABEL_OPTIONAL", type = "TYPE_STRING"}}}}},
+       "p8.M", {y = 4, z = "text"}},
     }
     local failures = {}
     for _, c in ipairs(cases) do
@@ -117,6 +126,7 @@ TEST_F(PbSchemaLoadTest, SetsProtocWouldRefuseStillLoad) {
     deq({pb.type("p4.M.m_entry")}, {".p4.M.m_entry", "M.m_entry", "map"})
     assert(select(5, pb.field("p4.M", "m")) == "repeated")
     assert(pb.decode("p3.M", "").e == 0, "proto3 zero value without a name")
+    assert(pb.field("p8.M", "gone") == nil and pb.field("p8.M", "x") == nil and pb.field("p8.M", 1) == "y")
   )lua"),
             "");
 }
