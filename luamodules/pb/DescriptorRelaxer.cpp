@@ -42,14 +42,63 @@ bool WholeTextParses(const std::string& text, Parse parse) {
 
 DescriptorRelaxer::DescriptorRelaxer(const std::vector<gp::FileDescriptorProto>& files, SchemaFacts& facts)
     : facts_(facts) {
-  for (const gp::FileDescriptorProto& file : files) IndexEnums(file.message_type(), file.enum_type(), file.package());
+  for (const gp::FileDescriptorProto& file : files) {
+    IndexEnums(file.message_type(), file.enum_type(), file.package());
+    // Packages and their parents are names too.
+    const std::string& package = file.package();
+    for (size_t dot = package.find('.'); dot != std::string::npos; dot = package.find('.', dot + 1)) {
+      symbols_.insert(package.substr(0, dot));
+    }
+    if (!package.empty()) symbols_.insert(package);
+    CollectSymbols(file.message_type(), file.enum_type(), file.extension(), file.package());
+  }
+  for (const gp::FileDescriptorProto& file : files) PlanValueNames(file.message_type(), file.enum_type(), file.package());
+}
+
+void DescriptorRelaxer::CollectSymbols(const gp::RepeatedPtrField<gp::DescriptorProto>& messages,
+                                       const gp::RepeatedPtrField<gp::EnumDescriptorProto>& enums,
+                                       const gp::RepeatedPtrField<gp::FieldDescriptorProto>& extensions,
+                                       const std::string& scope) {
+  for (const gp::EnumDescriptorProto& e : enums) symbols_.insert(Qualify(scope, e.name()));
+  for (const gp::FieldDescriptorProto& x : extensions) symbols_.insert(Qualify(scope, x.name()));
+  for (const gp::DescriptorProto& m : messages) {
+    const std::string full = Qualify(scope, m.name());
+    symbols_.insert(full);
+    for (const gp::FieldDescriptorProto& f : m.field()) symbols_.insert(Qualify(full, f.name()));
+    for (const gp::OneofDescriptorProto& o : m.oneof_decl()) symbols_.insert(Qualify(full, o.name()));
+    CollectSymbols(m.nested_type(), m.enum_type(), m.extension(), full);
+  }
+}
+
+void DescriptorRelaxer::PlanValueNames(const gp::RepeatedPtrField<gp::DescriptorProto>& messages,
+                                       const gp::RepeatedPtrField<gp::EnumDescriptorProto>& enums,
+                                       const std::string& scope) {
+  for (const gp::EnumDescriptorProto& e : enums) {
+    std::vector<std::string> poolNames;
+    bool renamed = false;
+    for (const gp::EnumValueDescriptorProto& v : e.value()) {
+      std::string name = v.name();
+      for (int n = 1; !symbols_.insert(Qualify(scope, name)).second; ++n) name = v.name() + "_" + std::to_string(n);
+      renamed = renamed || name != v.name();
+      poolNames.push_back(std::move(name));
+    }
+    if (renamed) valueRenames_[Qualify(scope, e.name())] = std::move(poolNames);
+  }
+  for (const gp::DescriptorProto& m : messages) PlanValueNames(m.nested_type(), m.enum_type(), Qualify(scope, m.name()));
 }
 
 void DescriptorRelaxer::IndexEnums(const gp::RepeatedPtrField<gp::DescriptorProto>& messages,
                                    const gp::RepeatedPtrField<gp::EnumDescriptorProto>& enums, const std::string& scope) {
   for (const gp::EnumDescriptorProto& e : enums) {
-    std::unordered_set<std::string>& values = enumValues_[Qualify(scope, e.name())];
-    for (const gp::EnumValueDescriptorProto& v : e.value()) values.insert(v.name());
+    const std::string full = Qualify(scope, e.name());
+    std::unordered_set<std::string>& values = enumValues_[full];
+    std::vector<std::string>& ordered = originalValueNames_[full];
+    values.clear();
+    ordered.clear();
+    for (const gp::EnumValueDescriptorProto& v : e.value()) {
+      values.insert(v.name());
+      ordered.push_back(v.name());
+    }
   }
   for (const gp::DescriptorProto& m : messages) IndexEnums(m.nested_type(), m.enum_type(), Qualify(scope, m.name()));
 }
@@ -69,7 +118,7 @@ gp::FileDescriptorProto DescriptorRelaxer::Relax(const gp::FileDescriptorProto& 
   copy.clear_source_code_info();
   KeepLastTypeOfEachName(*copy.mutable_message_type(), *copy.mutable_enum_type());
   for (gp::DescriptorProto& message : *copy.mutable_message_type()) RelaxMessage(message, copy.package(), proto3);
-  for (gp::EnumDescriptorProto& e : *copy.mutable_enum_type()) RelaxEnum(e);
+  for (gp::EnumDescriptorProto& e : *copy.mutable_enum_type()) RelaxEnum(e, copy.package());
   for (gp::FieldDescriptorProto& field : *copy.mutable_extension()) RelaxField(field, copy.package(), proto3);
   return copy;
 }
@@ -91,7 +140,7 @@ void DescriptorRelaxer::RelaxMessage(gp::DescriptorProto& message, const std::st
   }
   for (gp::FieldDescriptorProto& field : *message.mutable_extension()) RelaxField(field, full, proto3);
   for (gp::DescriptorProto& nested : *message.mutable_nested_type()) RelaxMessage(nested, full, proto3);
-  for (gp::EnumDescriptorProto& e : *message.mutable_enum_type()) RelaxEnum(e);
+  for (gp::EnumDescriptorProto& e : *message.mutable_enum_type()) RelaxEnum(e, full);
   GroupOneofMembers(message);
   DeclareFreeNumbersAsExtensions(message);
 }
@@ -154,10 +203,24 @@ void DescriptorRelaxer::RelaxField(gp::FieldDescriptorProto& field, const std::s
   if (field.has_default_value() && !DefaultParses(field, scope)) {
     facts_.looseDefaults[Qualify(scope, field.name())] = field.default_value();
     field.clear_default_value();
+  } else if (field.has_default_value()) {
+    if (const std::string* enumName = EnumOf(field, scope)) {
+      auto renamed = valueRenames_.find(*enumName);
+      if (renamed != valueRenames_.end()) field.set_default_value(PoolValueName(*enumName, field.default_value()));
+    }
   }
 }
 
-void DescriptorRelaxer::RelaxEnum(gp::EnumDescriptorProto& enumeration) {
+void DescriptorRelaxer::RelaxEnum(gp::EnumDescriptorProto& enumeration, const std::string& scope) {
+  auto renamed = valueRenames_.find(Qualify(scope, enumeration.name()));
+  if (renamed != valueRenames_.end() && size_t(enumeration.value_size()) == renamed->second.size()) {
+    std::vector<std::string>& names = facts_.enumValueNames[renamed->first];
+    names.clear();
+    for (int i = 0; i < enumeration.value_size(); ++i) {
+      names.push_back(enumeration.value(i).name());
+      enumeration.mutable_value(i)->set_name(renamed->second[size_t(i)]);
+    }
+  }
   enumeration.clear_options();
   enumeration.clear_reserved_range();
   enumeration.clear_reserved_name();
@@ -193,17 +256,31 @@ void DescriptorRelaxer::DeclareFreeNumbersAsExtensions(gp::DescriptorProto& mess
 
 const std::unordered_set<std::string>* DescriptorRelaxer::EnumValuesOf(const gp::FieldDescriptorProto& field,
                                                                          const std::string& scope) const {
+  const std::string* name = EnumOf(field, scope);
+  return name == nullptr ? nullptr : &enumValues_.at(*name);
+}
+
+std::string DescriptorRelaxer::PoolValueName(const std::string& enumName, const std::string& value) const {
+  const std::vector<std::string>& poolNames = valueRenames_.at(enumName);
+  const std::vector<std::string>& loaded = originalValueNames_.at(enumName);
+  for (size_t i = 0; i < loaded.size() && i < poolNames.size(); ++i) {
+    if (loaded[i] == value) return poolNames[i];
+  }
+  return value;
+}
+
+const std::string* DescriptorRelaxer::EnumOf(const gp::FieldDescriptorProto& field, const std::string& scope) const {
   const std::string& name = field.type_name();
   if (name.empty()) return nullptr;
   if (name.front() == '.') {
     auto it = enumValues_.find(name.substr(1));
-    return it == enumValues_.end() ? nullptr : &it->second;
+    return it == enumValues_.end() ? nullptr : &it->first;
   }
   // A relative name: innermost scope first, as protoc resolves it.
   std::string prefix = scope;
   for (;;) {
     auto it = enumValues_.find(Qualify(prefix, name));
-    if (it != enumValues_.end()) return &it->second;
+    if (it != enumValues_.end()) return &it->first;
     if (prefix.empty()) return nullptr;
     const size_t dot = prefix.rfind('.');
     prefix = dot == std::string::npos ? std::string() : prefix.substr(0, dot);

@@ -273,9 +273,12 @@ void PushDefaultText(lua_State* L, const FieldInfo& field) {
     case gp::FieldDescriptor::CPPTYPE_BOOL:
       std::snprintf(text, sizeof text, "%s", f->default_value_bool() ? "true" : "false");
       break;
-    case gp::FieldDescriptor::CPPTYPE_ENUM:
-      lua_pushstring(L, f->default_value_enum()->name().c_str());
+    case gp::FieldDescriptor::CPPTYPE_ENUM: {
+      const EnumInfo* info = CurrentSchema(L).EnumOf(field);
+      const gp::EnumValueDescriptor* value = f->default_value_enum();
+      lua_pushstring(L, info != nullptr ? info->NameAt(value->index()).c_str() : value->name().c_str());
       return;
+    }
     case gp::FieldDescriptor::CPPTYPE_STRING: {
       const std::string& s = f->default_value_string();
       lua_pushlstring(L, s.data(), s.size());
@@ -341,9 +344,9 @@ int FieldsStep(lua_State* L) {
   if (info == nullptr || index >= size_t(info->descriptor->value_count())) return 0;
   lua_pushnumber(L, double(index + 1));
   lua_replace(L, lua_upvalueindex(2));
-  const gp::EnumValueDescriptor* value = info->descriptor->value(int(index));
-  lua_pushlstring(L, value->name().data(), value->name().size());
-  lua_pushnumber(L, value->number());
+  const std::string& valueName = info->NameAt(int(index));
+  lua_pushlstring(L, valueName.data(), valueName.size());
+  lua_pushnumber(L, info->descriptor->value(int(index))->number());
   return 2;
 }
 

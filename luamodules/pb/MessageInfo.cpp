@@ -29,16 +29,21 @@ uint32_t WireTypeOf(gp::FieldDescriptor::Type type) {
   }
 }
 
-EnumInfo::EnumInfo(const gp::EnumDescriptor* d) : descriptor(d), fullName("." + d->full_name()) {
+EnumInfo::EnumInfo(const gp::EnumDescriptor* d, const SchemaFacts& facts)
+    : descriptor(d), fullName("." + d->full_name()) {
+  // The pool may know some values under fresh names (clashes in scope).
+  auto loaded = facts.enumValueNames.find(d->full_name());
+  const bool renamed = loaded != facts.enumValueNames.end() && loaded->second.size() == size_t(d->value_count());
   for (int i = 0; i < d->value_count(); ++i) {
-    const gp::EnumValueDescriptor* value = d->value(i);
-    byName.emplace(value->name(), value->number());
+    const std::string* name = renamed ? &loaded->second[size_t(i)] : &d->value(i)->name();
+    names_.push_back(name);
+    byName.emplace(*name, d->value(i)->number());
   }
 }
 
 const std::string* EnumInfo::NameOf(int32_t number) const {
   const gp::EnumValueDescriptor* value = descriptor->FindValueByNumber(number);
-  return value == nullptr ? nullptr : &value->name();
+  return value == nullptr ? nullptr : names_[size_t(value->index())];
 }
 
 MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::FieldDescriptor*>& extensions,

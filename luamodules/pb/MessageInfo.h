@@ -23,9 +23,15 @@ struct EnumInfo {
   std::string fullName;  // with the leading dot
   std::unordered_map<std::string_view, int32_t> byName;
 
-  explicit EnumInfo(const google::protobuf::EnumDescriptor* d);
+  // `facts` must outlive the info: value names may come from there.
+  EnumInfo(const google::protobuf::EnumDescriptor* d, const SchemaFacts& facts);
   // Name of a value, or nullptr when the number is unknown.
   const std::string* NameOf(int32_t number) const;
+  // The name of the value at `index` (declaration order) as the schema gave it.
+  const std::string& NameAt(int index) const { return *names_[size_t(index)]; }
+
+ private:
+  std::vector<const std::string*> names_;
 };
 
 struct FieldInfo {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace corvane::luapb {
 
@@ -15,11 +16,15 @@ struct SchemaFacts {
   std::unordered_set<std::string> mapEntries;   // full message names, no leading dot
   // Field full name -> schema default the pool could not take (shown by pb.field only).
   std::unordered_map<std::string, std::string> looseDefaults;
+  // Enum full name -> the value names as loaded, in declaration order, for
+  // enums whose values the pool knows under other names.
+  std::unordered_map<std::string, std::vector<std::string>> enumValueNames;
 
   void Clear() {
     proto3Files.clear();
     mapEntries.clear();
     looseDefaults.clear();
+    enumValueNames.clear();
   }
 };
 

@@ -339,7 +339,7 @@ const EnumInfo* SchemaState::InfoOf(const gp::EnumDescriptor* d) {
   if (d == nullptr || d->is_placeholder()) return nullptr;
   auto it = enums_.find(d);
   if (it != enums_.end()) return it->second.get();
-  auto info = std::make_unique<EnumInfo>(d);
+  auto info = std::make_unique<EnumInfo>(d, facts_);
   const EnumInfo* raw = info.get();
   enums_.emplace(d, std::move(info));
   return raw;

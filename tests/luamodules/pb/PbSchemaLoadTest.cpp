@@ -131,6 +131,43 @@ TEST_F(PbSchemaLoadTest, SetsProtocWouldRefuseStillLoad) {
             "");
 }
 
+TEST_F(PbSchemaLoadTest, EnumValuesMayShareNamesInOneScope) {
+  // protoc scopes enum values like C++ (siblings of their enum) and refuses
+  // NONE twice in one package, or a value named like a field.
+  EXPECT_EQ(lua.Run(R"lua(
+    local function enum(name, values)
+      local e = {name = name, value = {}}
+      for i, v in ipairs(values) do e.value[i] = {name = v, number = i - 1} end
+      return e
+    end
+    local first = {name = "<input>", package = "q", enum_type = {enum("Mood", {"NONE", "HAPPY"})}}
+    local second = {name = "<input>", package = "q", enum_type = {enum("Shape", {"NONE", "ROUND", "HAPPY"})},
+      message_type = {{name = "M", enum_type = {enum("Inner", {"NONE", "mood"})},
+        field = {{name = "mood", number = 1, label = "LABEL_OPTIONAL", type = "TYPE_ENUM", type_name = ".q.Mood",
+                  default_value = "HAPPY"},
+                 {name = "shape", number = 2, label = "LABEL_OPTIONAL", type = "TYPE_ENUM", type_name = ".q.Shape",
+                  default_value = "HAPPY"},
+                 {name = "inner", number = 3, label = "LABEL_OPTIONAL", type = "TYPE_ENUM", type_name = ".q.M.Inner"}}}}}
+    local ok, _, why = pb.load(set(first))
+    assert(ok, why)
+    ok, _, why = pb.load(set(second))
+    assert(ok, why)
+    for _, e in ipairs({{"q.Mood", "NONE HAPPY"}, {"q.Shape", "NONE ROUND HAPPY"}, {"q.M.Inner", "NONE mood"}}) do
+      local names = {}
+      for name, number in pb.fields(e[1]) do
+        names[#names + 1] = name
+        assert(pb.enum(e[1], name) == number and pb.enum(e[1], number) == name, e[1] .. " " .. name)
+      end
+      assert(table.concat(names, " ") == e[2], e[1] .. ": " .. table.concat(names, " "))
+    end
+    local t = {mood = "HAPPY", shape = "HAPPY", inner = "mood"}
+    deq(pb.decode("q.M", pb.encode("q.M", t)), t)
+    assert(pb.tohex(pb.encode("q.M", {shape = "HAPPY"})) == "10 02")
+    assert(select(4, pb.field("q.M", "shape")) == "HAPPY" and pb.defaults("q.M").shape == "HAPPY")
+  )lua"),
+            "");
+}
+
 TEST_F(PbSchemaLoadTest, Proto3ExtensionsLoadAndEncode) {
   EXPECT_EQ(lua.Run(R"lua(
     local base = {name = "base.proto", package = "x", message_type = {{name = "Base", field = {int32("a", 1)},
