@@ -35,10 +35,14 @@ bool TableEncoder::Encode(const MessageInfo& message, int idx) {
 }
 
 bool TableEncoder::ApplyHook(const MessageInfo& message, int* idx) {
+  return ApplyHook(message.fullName, idx, true);
+}
+
+bool TableEncoder::ApplyHook(const std::string& typeName, int* idx, bool wantTable) {
   if (hooksIdx_ == 0) return true;
-  if (!lua_checkstack(L_, 4)) return Fail("stack overflow at type '%s'", message.fullName.c_str());
+  if (!lua_checkstack(L_, 4)) return Fail("stack overflow at type '%s'", typeName.c_str());
   const int top = lua_gettop(L_);
-  lua_pushlstring(L_, message.fullName.data(), message.fullName.size());
+  lua_pushlstring(L_, typeName.data(), typeName.size());
   lua_rawget(L_, hooksIdx_);
   if (!lua_isfunction(L_, -1)) {
     lua_settop(L_, top);
@@ -49,14 +53,14 @@ bool TableEncoder::ApplyHook(const MessageInfo& message, int* idx) {
     lua_replace(L_, errorSlot_);
     lua_settop(L_, top);
     hookFailed_ = true;
-    return Fail("encode hook of '%s' failed", message.fullName.c_str());
+    return Fail("encode hook of '%s' failed", typeName.c_str());
   }
   if (lua_isnil(L_, -1)) {
     lua_settop(L_, top);
     return true;
   }
-  if (!lua_istable(L_, -1)) {
-    Fail("table expected from encode hook of '%s', got %s", message.fullName.c_str(), luaL_typename(L_, -1));
+  if (wantTable && !lua_istable(L_, -1)) {
+    Fail("table expected from encode hook of '%s', got %s", typeName.c_str(), luaL_typename(L_, -1));
     lua_settop(L_, top);
     return false;
   }
@@ -217,6 +221,15 @@ bool TableEncoder::EncodeMap(const FieldInfo& field, int idx, int depth) {
 }
 
 bool TableEncoder::ReadEnum(const FieldInfo& field, int idx, uint64_t* bits) {
+  const EnumInfo* info = hooksIdx_ != 0 ? schema_.EnumOf(field) : nullptr;
+  if (info == nullptr) return ReadEnumValue(field, idx, bits);
+  const int top = lua_gettop(L_);
+  const bool ok = ApplyHook(info->fullName, &idx, false) && ReadEnumValue(field, idx, bits);
+  lua_settop(L_, top);
+  return ok;
+}
+
+bool TableEncoder::ReadEnumValue(const FieldInfo& field, int idx, uint64_t* bits) {
   uint64_t number = 0;
   if (lua_type(L_, idx) == LUA_TNUMBER) {
     if (ToInteger(L_, idx, &number) != IntegerStatus::kOk) return Fail("number has no integer representation");

@@ -182,6 +182,12 @@ TEST_F(PbTest, EncodeHooksSeeValuesThatAreNotTables) {
       {{inventory = {[7] = "axe"}}, "inventory", {[7] = {title = "axe", rarity = "COMMON", count = 0}}},
     }
     for _, c in ipairs(cases) do deq(pb.decode("game.Player", pb.encode("game.Player", c[1]))[c[2]], c[3], c[2]) end
+    -- enum hooks see the value too, and may answer with a name or a number
+    pb.encode_hook("game.Faction", function(v) if v == "red" then return "RED" end end)
+    pb.encode_hook("items.Rarity", function(v) if type(v) == "boolean" then return v and 1 or 0 end end)
+    local t = pb.decode("game.Player", pb.encode("game.Player", {faction = "red", seen = {true, "COMMON", false}}))
+    assert(t.faction == "RED" and table.concat(t.seen, " ") == "RARE COMMON COMMON", table.concat(t.seen, " "))
+    assert(errorof(pb.encode, "game.Player", {faction = "blue"}):find("can not encode unknown enum 'blue'", 1, true))
     -- a value the hook leaves alone still has to be a table
     assert(errorof(pb.encode, "game.Player", {stats = "x"}):find("table expected at field 'stats', got string", 1, true))
     pb.option "disable_enchooks"
