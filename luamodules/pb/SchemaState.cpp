@@ -15,9 +15,15 @@ class FirstErrorCollector : public gp::DescriptorPool::ErrorCollector {
  public:
   void AddError(const std::string& filename, const std::string& element, const gp::Message*, ErrorLocation,
                 const std::string& message) override {
-    if (first.empty()) first = filename + ": " + element + ": " + message;
+    if (!failed) {
+      failed = true;
+      file = filename;
+      detail = element + ": " + message;
+    }
   }
-  std::string first;
+  bool failed = false;
+  std::string file;
+  std::string detail;
 };
 
 std::string_view StripDot(std::string_view name) {
@@ -191,7 +197,13 @@ std::string SchemaState::UnusedName(const FileList& files, const std::string& na
     return std::any_of(files.begin(), files.end(), [&n](const gp::FileDescriptorProto& f) { return f.name() == n; });
   };
   while (taken(candidate)) candidate = name + "#" + std::to_string(++renamedFiles_);
+  if (candidate != name) shownNames_[candidate] = name;
   return candidate;
+}
+
+const std::string& SchemaState::ShownName(const std::string& name) const {
+  auto it = shownNames_.find(name);
+  return it == shownNames_.end() ? name : it->second;
 }
 
 bool SchemaState::Rebuild(const FileList& files, size_t* failedIndex) {
@@ -200,7 +212,7 @@ bool SchemaState::Rebuild(const FileList& files, size_t* failedIndex) {
   DescriptorRelaxer relaxer(files, facts);
   for (size_t i = 0; i < files.size(); ++i) {
     if (!database->Add(relaxer.Relax(files[i]))) {
-      lastError_ = files[i].name() + ": conflicts with a loaded file";
+      lastError_ = ShownName(files[i].name()) + ": conflicts with a loaded file";
       *failedIndex = i;
       return false;
     }
@@ -213,7 +225,8 @@ bool SchemaState::Rebuild(const FileList& files, size_t* failedIndex) {
   pool->InternalDontEnforceDependencies();
   for (size_t i = 0; i < files.size(); ++i) {
     if (pool->FindFileByName(files[i].name()) == nullptr) {
-      lastError_ = collector->first.empty() ? files[i].name() + ": invalid file" : collector->first;
+      lastError_ = collector->failed ? ShownName(collector->file) + ": " + collector->detail
+                                     : ShownName(files[i].name()) + ": invalid file";
       *failedIndex = i;
       return false;
     }
@@ -261,6 +274,8 @@ bool SchemaState::CopyFrom(const SchemaState& other) noexcept {
     files_ = other.files_;
     options_ = other.options_;
     anonymousFiles_ = other.anonymousFiles_;
+    renamedFiles_ = other.renamedFiles_;
+    shownNames_ = other.shownNames_;
     return true;
   } catch (...) {
     return false;

@@ -80,7 +80,10 @@ class SchemaState {
 
   bool Rebuild(const FileList& files, size_t* failedIndex);
   void MergeInto(FileList& files, google::protobuf::FileDescriptorProto file);
+  // A name no file in `files` has: `name`, or `name#N` remembered as `name`.
   std::string UnusedName(const FileList& files, const std::string& name);
+  // The name a file was loaded with.
+  const std::string& ShownName(const std::string& name) const;
   const MessageInfo* InfoOf(const google::protobuf::Descriptor* d);
   const EnumInfo* InfoOf(const google::protobuf::EnumDescriptor* d);
   void DropCaches();
@@ -110,6 +113,7 @@ class SchemaState {
   bool typesValid_ = false;
   uint64_t anonymousFiles_ = 0;
   uint64_t renamedFiles_ = 0;
+  std::unordered_map<std::string, std::string> shownNames_;  // name#N -> name
   int busy_ = 0;
   std::vector<Generation> retired_;
   std::string lastError_;

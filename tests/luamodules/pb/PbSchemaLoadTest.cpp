@@ -56,6 +56,9 @@ TEST_F(PbSchemaLoadTest, LoadsOfOneFileNameAccumulate) {
     assert(pb.load(input("First", {name = "a", number = 1, label = "LABEL_OPTIONAL", type = "TYPE_STRING"})))
     assert(select(3, pb.field("First", "a")) == "string" and pb.type("Second"))
     assert(pb.decode("First", pb.encode("First", {a = "text"})).a == "text")
+    -- a failure names the file as loaded
+    local ok, _, why = pb.load(set({name = "<input>", enum_type = {{name = "Empty"}}}))
+    assert(not ok and why:find("^<input>: Empty: "), why)
     -- reloading the same file many times leaves one copy of each type
     for _ = 1, 3 do assert(pb.load(schema)) end
     local count = 0
