@@ -11,6 +11,9 @@ namespace gp = google::protobuf;
 namespace {
 
 constexpr int32_t kMaxFieldNumber = 536870911;
+// Numbers the pool keeps for the library itself; the wire takes them.
+constexpr int32_t kFirstLibraryNumber = 19000;
+constexpr int32_t kLastLibraryNumber = 19999;
 
 std::string Qualify(const std::string& scope, const std::string& name) {
   return scope.empty() ? name : scope + "." + name;
@@ -41,7 +44,7 @@ bool WholeTextParses(const std::string& text, Parse parse) {
 }  // namespace
 
 DescriptorRelaxer::DescriptorRelaxer(const std::vector<gp::FileDescriptorProto>& files, SchemaFacts& facts)
-    : facts_(facts) {
+    : facts_(facts), nextStandInNumber_(kMaxFieldNumber) {
   for (const gp::FileDescriptorProto& file : files) {
     IndexEnums(file.message_type(), file.enum_type(), file.package());
     // Packages and their parents are names too.
@@ -119,7 +122,7 @@ gp::FileDescriptorProto DescriptorRelaxer::Relax(const gp::FileDescriptorProto& 
   KeepLastTypeOfEachName(*copy.mutable_message_type(), *copy.mutable_enum_type());
   for (gp::DescriptorProto& message : *copy.mutable_message_type()) RelaxMessage(message, copy.package(), proto3);
   for (gp::EnumDescriptorProto& e : *copy.mutable_enum_type()) RelaxEnum(e, copy.package());
-  for (gp::FieldDescriptorProto& field : *copy.mutable_extension()) RelaxField(field, copy.package(), proto3);
+  for (gp::FieldDescriptorProto& field : *copy.mutable_extension()) RelaxField(field, copy.package(), proto3, {});
   return copy;
 }
 
@@ -132,13 +135,15 @@ void DescriptorRelaxer::RelaxMessage(gp::DescriptorProto& message, const std::st
   for (gp::OneofDescriptorProto& oneof : *message.mutable_oneof_decl()) oneof.clear_options();
   KeepLastTypeOfEachName(*message.mutable_nested_type(), *message.mutable_enum_type());
   KeepLastFieldOfEachNameAndNumber(message);
+  std::set<int32_t> taken;
+  for (const gp::FieldDescriptorProto& field : message.field()) taken.insert(field.number());
   for (gp::FieldDescriptorProto& field : *message.mutable_field()) {
-    RelaxField(field, full, proto3);
+    RelaxField(field, full, proto3, taken);
     if (field.has_oneof_index() && (field.oneof_index() < 0 || field.oneof_index() >= message.oneof_decl_size())) {
       field.clear_oneof_index();
     }
   }
-  for (gp::FieldDescriptorProto& field : *message.mutable_extension()) RelaxField(field, full, proto3);
+  for (gp::FieldDescriptorProto& field : *message.mutable_extension()) RelaxField(field, full, proto3, {});
   for (gp::DescriptorProto& nested : *message.mutable_nested_type()) RelaxMessage(nested, full, proto3);
   for (gp::EnumDescriptorProto& e : *message.mutable_enum_type()) RelaxEnum(e, full);
   GroupOneofMembers(message);
@@ -190,7 +195,13 @@ void DescriptorRelaxer::GroupOneofMembers(gp::DescriptorProto& message) {
   fields.Swap(&grouped);
 }
 
-void DescriptorRelaxer::RelaxField(gp::FieldDescriptorProto& field, const std::string& scope, bool proto3) {
+void DescriptorRelaxer::RelaxField(gp::FieldDescriptorProto& field, const std::string& scope, bool proto3,
+                                   const std::set<int32_t>& taken) {
+  if (field.number() >= kFirstLibraryNumber && field.number() <= kLastLibraryNumber) {
+    facts_.fieldNumbers[Qualify(scope, field.name())] = uint32_t(field.number());
+    while (taken.count(nextStandInNumber_) != 0) --nextStandInNumber_;
+    field.set_number(nextStandInNumber_--);
+  }
   field.clear_json_name();
   field.clear_proto3_optional();  // its oneof stays, and with it the presence
   const bool repeated = field.label() == gp::FieldDescriptorProto::LABEL_REPEATED;
@@ -220,6 +231,16 @@ void DescriptorRelaxer::RelaxEnum(gp::EnumDescriptorProto& enumeration, const st
       names.push_back(enumeration.value(i).name());
       enumeration.mutable_value(i)->set_name(renamed->second[size_t(i)]);
     }
+  }
+  if (enumeration.value_size() == 0) {
+    std::string name = enumeration.name() + "_NO_VALUE";
+    for (int n = 1; !symbols_.insert(Qualify(scope, name)).second; ++n) {
+      name = enumeration.name() + "_NO_VALUE_" + std::to_string(n);
+    }
+    gp::EnumValueDescriptorProto* standIn = enumeration.add_value();
+    standIn->set_name(name);
+    standIn->set_number(0);
+    facts_.hollowEnums.insert(Qualify(scope, enumeration.name()));
   }
   enumeration.clear_options();
   enumeration.clear_reserved_range();

@@ -11,11 +11,14 @@
 // or does not allow are dropped. Where a name (of a type or field) or a
 // field number repeats, the later one wins; oneof members are moved next to
 // each other; enum values whose names clash in their scope (protoc scopes
-// them like C++, as siblings of their enum) get fresh names. What that
-// loses is kept in SchemaFacts.
+// them like C++, as siblings of their enum) get fresh names; an enum without
+// values gets a stand-in value; fields numbered 19000..19999 get stand-in
+// numbers. What that loses is kept in SchemaFacts.
 
 #include <google/protobuf/descriptor.pb.h>
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,7 +47,8 @@ class DescriptorRelaxer {
                       const google::protobuf::RepeatedPtrField<google::protobuf::EnumDescriptorProto>& enums,
                       const std::string& scope);
   void RelaxMessage(google::protobuf::DescriptorProto& message, const std::string& scope, bool proto3);
-  void RelaxField(google::protobuf::FieldDescriptorProto& field, const std::string& scope, bool proto3);
+  void RelaxField(google::protobuf::FieldDescriptorProto& field, const std::string& scope, bool proto3,
+                  const std::set<int32_t>& taken);
   void RelaxEnum(google::protobuf::EnumDescriptorProto& enumeration, const std::string& scope);
   static void DeclareFreeNumbersAsExtensions(google::protobuf::DescriptorProto& message);
   static void KeepLastTypeOfEachName(google::protobuf::RepeatedPtrField<google::protobuf::DescriptorProto>& messages,
@@ -61,6 +65,7 @@ class DescriptorRelaxer {
   SchemaFacts& facts_;
   std::unordered_map<std::string, std::unordered_set<std::string>> enumValues_;  // full name, no dot
   std::unordered_set<std::string> symbols_;  // every full name the pool will define
+  int32_t nextStandInNumber_;  // counts down from the largest field number
   // Enum full name -> value names as loaded, and as given to the pool (only
   // for enums with a value renamed); both in declaration order.
   std::unordered_map<std::string, std::vector<std::string>> originalValueNames_;

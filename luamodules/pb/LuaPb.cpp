@@ -341,7 +341,7 @@ int FieldsStep(lua_State* L) {
     return PushFieldTuple(L, info->fields[index]);
   }
   const EnumInfo* info = schema.FindEnum({name, length});
-  if (info == nullptr || index >= size_t(info->descriptor->value_count())) return 0;
+  if (info == nullptr || index >= size_t(info->valueCount())) return 0;
   lua_pushnumber(L, double(index + 1));
   lua_replace(L, lua_upvalueindex(2));
   const std::string& valueName = info->NameAt(int(index));

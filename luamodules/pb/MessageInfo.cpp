@@ -34,7 +34,8 @@ EnumInfo::EnumInfo(const gp::EnumDescriptor* d, const SchemaFacts& facts)
   // The pool may know some values under fresh names (clashes in scope).
   auto loaded = facts.enumValueNames.find(d->full_name());
   const bool renamed = loaded != facts.enumValueNames.end() && loaded->second.size() == size_t(d->value_count());
-  for (int i = 0; i < d->value_count(); ++i) {
+  const int count = facts.hollowEnums.count(d->full_name()) != 0 ? 0 : d->value_count();  // no stand-ins
+  for (int i = 0; i < count; ++i) {
     const std::string* name = renamed ? &loaded->second[size_t(i)] : &d->value(i)->name();
     names_.push_back(name);
     byName.emplace(*name, d->value(i)->number());
@@ -43,7 +44,7 @@ EnumInfo::EnumInfo(const gp::EnumDescriptor* d, const SchemaFacts& facts)
 
 const std::string* EnumInfo::NameOf(int32_t number) const {
   const gp::EnumValueDescriptor* value = descriptor->FindValueByNumber(number);
-  return value == nullptr ? nullptr : names_[size_t(value->index())];
+  return value == nullptr || size_t(value->index()) >= names_.size() ? nullptr : names_[size_t(value->index())];
 }
 
 MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::FieldDescriptor*>& extensions,
@@ -60,7 +61,8 @@ MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::Fi
     FieldInfo info;
     info.descriptor = f;
     info.name = f->name();
-    info.number = uint32_t(f->number());
+    auto loadedNumber = facts.fieldNumbers.find(f->full_name());
+    info.number = loadedNumber != facts.fieldNumbers.end() ? loadedNumber->second : uint32_t(f->number());
     info.type = f->type();
     info.wire = WireTypeOf(f->type());
     info.repeated = f->is_repeated();

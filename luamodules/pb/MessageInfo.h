@@ -29,6 +29,7 @@ struct EnumInfo {
   const std::string* NameOf(int32_t number) const;
   // The name of the value at `index` (declaration order) as the schema gave it.
   const std::string& NameAt(int index) const { return *names_[size_t(index)]; }
+  int valueCount() const { return int(names_.size()); }
 
  private:
   std::vector<const std::string*> names_;

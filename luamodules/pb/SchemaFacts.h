@@ -4,6 +4,7 @@
 // loaded files (see DescriptorRelaxer), and the codec reads these facts of
 // the originals instead.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,12 +20,18 @@ struct SchemaFacts {
   // Enum full name -> the value names as loaded, in declaration order, for
   // enums whose values the pool knows under other names.
   std::unordered_map<std::string, std::vector<std::string>> enumValueNames;
+  // Enums loaded without values; the pool holds a stand-in value for each.
+  std::unordered_set<std::string> hollowEnums;
+  // Field full name -> number as loaded, for numbers the pool refuses.
+  std::unordered_map<std::string, uint32_t> fieldNumbers;
 
   void Clear() {
     proto3Files.clear();
     mapEntries.clear();
     looseDefaults.clear();
     enumValueNames.clear();
+    hollowEnums.clear();
+    fieldNumbers.clear();
   }
 };
 

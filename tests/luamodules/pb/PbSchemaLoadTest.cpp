@@ -57,8 +57,8 @@ TEST_F(PbSchemaLoadTest, LoadsOfOneFileNameAccumulate) {
     assert(select(3, pb.field("First", "a")) == "string" and pb.type("Second"))
     assert(pb.decode("First", pb.encode("First", {a = "text"})).a == "text")
     -- a failure names the file as loaded
-    local ok, _, why = pb.load(set({name = "<input>", enum_type = {{name = "Empty"}}}))
-    assert(not ok and why:find("^<input>: Empty: "), why)
+    local ok, _, why = pb.load(set({name = "<input>", message_type = {{name = "Zero", field = {int32("z", 0)}}}}))
+    assert(not ok and why:find("^<input>: Zero.z: "), why)
     -- reloading the same file many times leaves one copy of each type
     for _ = 1, 3 do assert(pb.load(schema)) end
     local count = 0
@@ -111,6 +111,13 @@ TEST_F(PbSchemaLoadTest, SetsProtocWouldRefuseStillLoad) {
         {name = "M", field = {int32("x", 1), int32("y", 1), int32("z", 2),
                               {name = "z", number = 3, label = "LABEL_OPTIONAL", type = "TYPE_STRING"}}}}},
        "p8.M", {y = 4, z = "text"}},
+      {"enum without values", {name = "p9.proto", package = "p9", enum_type = {{name = "E"}}, message_type = {{
+        name = "M", field = {{name = "e", number = 1, label = "LABEL_OPTIONAL", type = "TYPE_ENUM", type_name = ".p9.E"}}}}},
+       "p9.M", {e = 3}},
+      {"field numbers protoc keeps for itself", {name = "p10.proto", package = "p10", message_type = {{name = "M",
+        field = {int32("a", 19000), int32("b", 19999), int32("c", 1)}}},
+        extension = {int32("x", 19500, {extendee = ".p10.M"})}},
+       "p10.M", {a = 1, b = 2, c = 3, x = 4}},
     }
     local failures = {}
     for _, c in ipairs(cases) do
@@ -129,6 +136,10 @@ TEST_F(PbSchemaLoadTest, SetsProtocWouldRefuseStillLoad) {
     deq({pb.type("p4.M.m_entry")}, {".p4.M.m_entry", "M.m_entry", "map"})
     assert(select(5, pb.field("p4.M", "m")) == "repeated")
     assert(pb.decode("p3.M", "").e == 0, "proto3 zero value without a name")
+    for name in pb.fields("p9.E") do error("no values, got " .. name) end
+    assert(pb.enum("p9.E", 0) == nil and select(3, pb.type("p9.E")) == "enum")
+    assert(pb.tohex(pb.encode("p10.M", {a = 1})) == "C0 A3 09 01" and pb.field("p10.M", 19000) == "a")
+    assert(select(2, pb.field("p10.M", "x")) == 19500 and pb.decode("p10.M", "\224\194\9\7").x == 7)
     assert(pb.field("p8.M", "gone") == nil and pb.field("p8.M", "x") == nil and pb.field("p8.M", 1) == "y")
   )lua"),
             "");
