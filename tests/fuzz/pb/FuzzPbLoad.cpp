@@ -17,8 +17,7 @@ namespace {
 
 const char kSetup[] = R"lua(
 local pb = require "pb"
-fuzz_load = function(bytes)
-  pb.state(nil)
+local function walk(bytes)
   if not pb.load(bytes) then return end
   pb.option "use_default_values"
   for name, _, kind in pb.types() do
@@ -29,6 +28,13 @@ fuzz_load = function(bytes)
       pcall(pb.encode, name, {})
     end
   end
+end
+-- Each input gets a state of its own, dropped again before the collection
+-- that ends the run: the leak checker cannot see into LuaJIT's memory.
+fuzz_load = function(bytes)
+  pb.state(nil)
+  pcall(walk, bytes)
+  pb.state(nil)
 end
 )lua";
 
