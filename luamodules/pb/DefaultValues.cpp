@@ -61,7 +61,7 @@ bool PushScalarDefault(lua_State* L, SchemaState& schema, const FieldInfo& field
   if (field.repeated || !field.oneofName.empty() || !IsScalar(field)) return false;
   const gp::FieldDescriptor* f = field.descriptor;
   if (!f->has_default_value()) {
-    if (f->file()->syntax() != gp::FileDescriptor::SYNTAX_PROTO3) return false;
+    if (!field.proto3) return false;
     // proto3 zero values; the enum default is the value numbered 0.
     if (f->cpp_type() == gp::FieldDescriptor::CPPTYPE_ENUM) {
       PushEnumNumber(L, schema, field, 0, options);

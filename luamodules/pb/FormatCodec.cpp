@@ -112,6 +112,13 @@ bool PackValue(lua_State* L, ByteBuffer& out, char letter, int arg, FormatError&
   return ok || SetError(error, "out of memory");
 }
 
+// A varint cut short or longer than ten bytes is malformed data, unlike an
+// exhausted view (which reads as nil).
+int BadVarint(const ByteSlice::View& view, size_t at, FormatError& error) {
+  std::snprintf(error.text, sizeof error.text, "invalid varint value at offset %zu", at - view.start + 1);
+  return -1;
+}
+
 bool IsValueLetter(char c) { return c != '\0' && std::strchr("vdqscbfFijuxyIJUXYtSe", c) != nullptr; }
 
 }  // namespace
@@ -187,6 +194,7 @@ int UnpackFormat(lua_State* L, ByteSlice& slice, const char* format, int arg, In
       }
     } else if (c == 's' || c == 't' || c == 'S') {
       const size_t n = ReadVarint(p, end, &bits);
+      if (n == 0 && p < end) return BadVarint(view, size_t(p - base), error);
       if (n != 0 && bits <= uint64_t(end - p) - n) {
         lua_pushlstring(L, p + n, size_t(bits));
         next = p + n + bits;
@@ -208,6 +216,7 @@ int UnpackFormat(lua_State* L, ByteSlice& slice, const char* format, int arg, In
       }
     } else {
       const size_t n = ReadVarint(p, end, &bits);
+      if (n == 0 && p < end) return BadVarint(view, size_t(p - base), error);
       if (n != 0) {
         next = p + n;
         switch (c) {

@@ -54,22 +54,6 @@ int BufferToString(lua_State* L) {
   return 1;
 }
 
-int BufferResult(lua_State* L) {
-  ByteBuffer* buffer = CheckBuffer(L, 1);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, buffer->size, &start, &end);
-  lua_pushlstring(L, buffer->data == nullptr ? "" : buffer->data + start, end - start);
-  return 1;
-}
-
-int BufferToHex(lua_State* L) {
-  ByteBuffer* buffer = CheckBuffer(L, 1);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, buffer->size, &start, &end);
-  PushHex(L, buffer->data == nullptr ? "" : buffer->data + start, end - start);
-  return 1;
-}
-
 // b:pack(fmt, ...) appends and returns b; buffer.pack(fmt, ...) returns a string.
 int BufferPack(lua_State* L) {
   ByteBuffer* buffer = TestBuffer(L, 1);
@@ -91,7 +75,7 @@ int BufferPack(lua_State* L) {
 }
 
 const luaL_Reg kMethods[] = {
-    {"pack", BufferPack},     {"result", BufferResult}, {"tohex", BufferToHex}, {"reset", BufferReset},
+    {"pack", BufferPack},     {"result", DataResult}, {"tohex", DataToHex}, {"reset", BufferReset},
     {"delete", BufferDelete}, {"len", BufferLen},       {nullptr, nullptr},
 };
 

@@ -60,8 +60,9 @@ int DecodeFloat(lua_State* L) {
   lua_pushnumber(L, BitsFloat(uint32_t(CheckInteger(L, 1))));
   return 1;
 }
+// The bits of a double are a fixed64, unsigned like the float bits above.
 int EncodeDouble(lua_State* L) {
-  PushInteger64(L, DoubleBits(luaL_checknumber(L, 1)), false, Mode(L));
+  PushInteger64(L, DoubleBits(luaL_checknumber(L, 1)), true, Mode(L));
   return 1;
 }
 int DecodeDouble(lua_State* L) {

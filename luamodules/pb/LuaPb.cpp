@@ -232,9 +232,14 @@ int Types(lua_State* L) {
 }
 
 // Pushes the textual schema default of a field, or nil.
-void PushDefaultText(lua_State* L, const gp::FieldDescriptor* f) {
+void PushDefaultText(lua_State* L, const FieldInfo& field) {
+  const gp::FieldDescriptor* f = field.descriptor;
   if (!f->has_default_value()) {
-    lua_pushnil(L);
+    if (field.looseDefault != nullptr) {
+      lua_pushlstring(L, field.looseDefault->data(), field.looseDefault->size());
+    } else {
+      lua_pushnil(L);
+    }
     return;
   }
   char text[64];
@@ -268,9 +273,12 @@ void PushDefaultText(lua_State* L, const gp::FieldDescriptor* f) {
     case gp::FieldDescriptor::CPPTYPE_BOOL:
       std::snprintf(text, sizeof text, "%s", f->default_value_bool() ? "true" : "false");
       break;
-    case gp::FieldDescriptor::CPPTYPE_ENUM:
-      lua_pushstring(L, f->default_value_enum()->name().c_str());
+    case gp::FieldDescriptor::CPPTYPE_ENUM: {
+      const EnumInfo* info = CurrentSchema(L).EnumOf(field);
+      const gp::EnumValueDescriptor* value = f->default_value_enum();
+      lua_pushstring(L, info != nullptr ? info->NameAt(value->index()).c_str() : value->name().c_str());
       return;
+    }
     case gp::FieldDescriptor::CPPTYPE_STRING: {
       const std::string& s = f->default_value_string();
       lua_pushlstring(L, s.data(), s.size());
@@ -294,7 +302,7 @@ int PushFieldTuple(lua_State* L, const FieldInfo& field) {
   } else {
     lua_pushstring(L, f->type_name());
   }
-  PushDefaultText(L, f);
+  PushDefaultText(L, field);
   lua_pushstring(L, field.packed ? "packed" : field.repeated ? "repeated" : "optional");
   if (const gp::OneofDescriptor* oneof = f->containing_oneof()) {
     lua_pushstring(L, oneof->name().c_str());
@@ -320,15 +328,26 @@ int Field(lua_State* L) {
   return field == nullptr ? 0 : PushFieldTuple(L, *field);
 }
 
+// Enum values are steps as well: name and number in declaration order.
 int FieldsStep(lua_State* L) {
   size_t length = 0;
   const char* name = lua_tolstring(L, lua_upvalueindex(1), &length);
   const size_t index = size_t(lua_tonumber(L, lua_upvalueindex(2)));
-  const MessageInfo* info = CurrentSchema(L).FindMessage({name, length});
-  if (info == nullptr || index >= info->fields.size()) return 0;
+  SchemaState& schema = CurrentSchema(L);
+  if (const MessageInfo* info = schema.FindMessage({name, length})) {
+    if (index >= info->fields.size()) return 0;
+    lua_pushnumber(L, double(index + 1));
+    lua_replace(L, lua_upvalueindex(2));
+    return PushFieldTuple(L, info->fields[index]);
+  }
+  const EnumInfo* info = schema.FindEnum({name, length});
+  if (info == nullptr || index >= size_t(info->valueCount())) return 0;
   lua_pushnumber(L, double(index + 1));
   lua_replace(L, lua_upvalueindex(2));
-  return PushFieldTuple(L, info->fields[index]);
+  const std::string& valueName = info->NameAt(int(index));
+  lua_pushlstring(L, valueName.data(), valueName.size());
+  lua_pushnumber(L, info->descriptor->value(int(index))->number());
+  return 2;
 }
 
 int Fields(lua_State* L) {
@@ -403,30 +422,12 @@ int Option(lua_State* L) {
   return 0;
 }
 
-int ToHex(lua_State* L) {
-  size_t size = 0;
-  const char* data = CheckBytes(L, 1, &size);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, size, &start, &end);
-  PushHex(L, data + start, end - start);
-  return 1;
-}
-
 int FromHex(lua_State* L) {
   size_t size = 0;
   const char* text = luaL_checklstring(L, 1, &size);
   size_t start = 0, end = 0;
   CheckRange(L, 2, size, &start, &end);
   PushFromHex(L, text + start, end - start);
-  return 1;
-}
-
-int Result(lua_State* L) {
-  size_t size = 0;
-  const char* data = CheckBytes(L, 1, &size);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, size, &start, &end);
-  lua_pushlstring(L, data + start, end - start);
   return 1;
 }
 
@@ -443,35 +444,44 @@ const ScalarFormat kScalarFormats[] = {
     {"sfixed64", 'Y', 16}, {"sint32", 'j', 17}, {"sint64", 'J', 18},
 };
 
+// Raw format letters have no type of their own; each answers with the type
+// it reads and writes like.
+const ScalarFormat kRawFormats[] = {
+    {"int64", 'v', 3}, {"fixed32", 'd', 7}, {"sfixed64", 'q', 16}, {"bytes", 'c', 12},
+};
+
+int PushFormat(lua_State* L, const char* fmt, int typeId) {
+  lua_pushstring(L, fmt);
+  lua_pushnumber(L, typeId);
+  return 2;
+}
+
+int PushLetter(lua_State* L, const ScalarFormat& f) {
+  const char letter[2] = {f.letter, '\0'};
+  return PushFormat(L, letter, f.typeId);
+}
+
 int TypeFmt(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TNUMBER) {
+    const lua_Number id = lua_tonumber(L, 1);
+    for (const ScalarFormat& f : kScalarFormats) {
+      if (id == f.typeId) return PushLetter(L, f);
+    }
+    return PushFormat(L, "!", -1);
+  }
   size_t length = 0;
   const char* name = luaL_checklstring(L, 1, &length);
   for (const ScalarFormat& f : kScalarFormats) {
-    if (length == 1 && name[0] == f.letter) {
-      lua_pushstring(L, f.name);
-      lua_pushnumber(L, f.typeId);
-      return 2;
-    }
-    if (std::strcmp(name, f.name) == 0) {
-      lua_pushlstring(L, &f.letter, 1);
-      lua_pushnumber(L, f.typeId);
-      return 2;
-    }
+    if (length == 1 && name[0] == f.letter) return PushFormat(L, f.name, f.typeId);
+    if (std::strcmp(name, f.name) == 0) return PushLetter(L, f);
+  }
+  for (const ScalarFormat& f : kRawFormats) {
+    if (length == 1 && name[0] == f.letter) return PushFormat(L, f.name, f.typeId);
   }
   SchemaState& schema = CurrentSchema(L);
-  if (schema.FindMessage({name, length}) != nullptr) {
-    lua_pushliteral(L, "message");
-    lua_pushnumber(L, 11);
-    return 2;
-  }
-  if (schema.FindEnum({name, length}) != nullptr) {
-    lua_pushliteral(L, "enum");
-    lua_pushnumber(L, 14);
-    return 2;
-  }
-  lua_pushliteral(L, "!");
-  lua_pushnumber(L, -1);
-  return 2;
+  if (schema.FindMessage({name, length}) != nullptr) return PushFormat(L, "message", 11);
+  if (schema.FindEnum({name, length}) != nullptr) return PushFormat(L, "enum", 14);
+  return PushFormat(L, "!", -1);
 }
 
 int State(lua_State* L) {
@@ -563,8 +573,8 @@ const luaL_Reg kFunctions[] = {
     {"load", Load},       {"loadfile", LoadFile},     {"encode", Encode},     {"decode", Decode},
     {"clear", Clear},     {"types", Types},           {"type", Type},         {"fields", Fields},
     {"field", Field},     {"enum", Enum},             {"defaults", Defaults}, {"hook", Hook},
-    {"encode_hook", EncodeHook}, {"option", Option},  {"tohex", ToHex},       {"fromhex", FromHex},
-    {"result", Result},   {"typefmt", TypeFmt},       {"state", State},       {"pack", Pack},
+    {"encode_hook", EncodeHook}, {"option", Option},  {"tohex", DataToHex},       {"fromhex", FromHex},
+    {"result", DataResult},   {"typefmt", TypeFmt},       {"state", State},       {"pack", Pack},
     {"unpack", Unpack},   {nullptr, nullptr},
 };
 

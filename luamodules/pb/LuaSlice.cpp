@@ -55,22 +55,6 @@ int SliceToString(lua_State* L) {
   return 1;
 }
 
-int SliceResult(lua_State* L) {
-  ByteSlice* slice = CheckSlice(L, 1);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, slice->remaining(), &start, &end);
-  lua_pushlstring(L, slice->data == nullptr ? "" : slice->cursor() + start, end - start);
-  return 1;
-}
-
-int SliceToHex(lua_State* L) {
-  ByteSlice* slice = CheckSlice(L, 1);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, slice->remaining(), &start, &end);
-  PushHex(L, slice->data == nullptr ? "" : slice->cursor() + start, end - start);
-  return 1;
-}
-
 // slice.fromhex(hex [, i, j]) gives a new slice; s:fromhex(hex) refills s.
 int SliceFromHex(lua_State* L) {
   ByteSlice* self = TestSlice(L, 1);
@@ -165,7 +149,7 @@ int SliceLevel(lua_State* L) {
 
 const luaL_Reg kMethods[] = {
     {"unpack", SliceUnpack}, {"enter", SliceEnter},   {"leave", SliceLeave},   {"level", SliceLevel},
-    {"reset", SliceReset},   {"delete", SliceDelete}, {"result", SliceResult}, {"tohex", SliceToHex},
+    {"reset", SliceReset},   {"delete", SliceDelete}, {"result", DataResult}, {"tohex", DataToHex},
     {"fromhex", SliceFromHex}, {"len", SliceLen},     {nullptr, nullptr},
 };
 

@@ -8,7 +8,8 @@ namespace corvane::luapb {
 
 namespace {
 
-const char kStateKey = 0;  // registry key: the address is the key
+const char kStateKey = 0;  // registry keys: the addresses are the keys
+const char kDefaultStateKey = 0;
 
 struct StateBox {
   SchemaState* schema;
@@ -24,6 +25,43 @@ int StateGc(lua_State* L) {
 int StateToString(lua_State* L) {
   lua_pushfstring(L, "pb.State: %p", lua_touserdata(L, 1));
   return 1;
+}
+
+void PushRegistryValue(lua_State* L, const char* key) {
+  lua_pushlightuserdata(L, const_cast<char*>(key));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// Replaces registry[key] with the value on top of the stack (popped).
+void SetRegistryValue(lua_State* L, const char* key) {
+  lua_pushlightuserdata(L, const_cast<char*>(key));
+  lua_insert(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// s:setdefault() makes s the state every fresh state starts as a copy of;
+// returns the previous default or nil.
+int StateSetDefault(lua_State* L) {
+  if (TestState(L, 1) == nullptr) luaL_typerror(L, 1, kStateMeta);
+  PushRegistryValue(L, &kDefaultStateKey);
+  lua_pushvalue(L, 1);
+  SetRegistryValue(L, &kDefaultStateKey);
+  return 1;
+}
+
+// Copies the hook table `which` of the state at `from` into the state at `to`.
+void CopyHookTable(lua_State* L, int from, int to, const char* which) {
+  lua_getfenv(L, from);
+  lua_getfield(L, -1, which);
+  lua_getfenv(L, to);
+  lua_getfield(L, -1, which);
+  lua_pushnil(L);
+  while (lua_next(L, -4) != 0) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_pop(L, 4);
 }
 
 int BufferGc(lua_State* L) {
@@ -96,6 +134,10 @@ void RegisterMetatables(lua_State* L) {
     lua_setfield(L, -2, "__gc");
     lua_pushcfunction(L, StateToString);
     lua_setfield(L, -2, "__tostring");
+    lua_newtable(L);
+    lua_pushcfunction(L, StateSetDefault);
+    lua_setfield(L, -2, "setdefault");
+    lua_setfield(L, -2, "__index");
   }
   lua_pop(L, 1);
   if (luaL_newmetatable(L, kBufferMeta)) {
@@ -113,21 +155,25 @@ void RegisterMetatables(lua_State* L) {
 }
 
 void PushCurrentState(lua_State* L) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kStateKey));
-  lua_rawget(L, LUA_REGISTRYINDEX);
+  PushRegistryValue(L, &kStateKey);
   if (!lua_isnil(L, -1)) return;
   lua_pop(L, 1);
   PushNewState(L);
-  lua_pushlightuserdata(L, const_cast<char*>(&kStateKey));
-  lua_pushvalue(L, -2);
-  lua_rawset(L, LUA_REGISTRYINDEX);
+  PushRegistryValue(L, &kDefaultStateKey);
+  if (SchemaState* base = TestState(L, -1)) {
+    const int fresh = lua_gettop(L) - 1;
+    if (!TestState(L, fresh)->CopyFrom(*base)) luaL_error(L, "out of memory");
+    CopyHookTable(L, fresh + 1, fresh, "hooks");
+    CopyHookTable(L, fresh + 1, fresh, "enchooks");
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, -1);
+  SetRegistryValue(L, &kStateKey);
 }
 
 void SetCurrentState(lua_State* L, int idx) {
   lua_pushvalue(L, idx);
-  lua_pushlightuserdata(L, const_cast<char*>(&kStateKey));
-  lua_insert(L, -2);
-  lua_rawset(L, LUA_REGISTRYINDEX);
+  SetRegistryValue(L, &kStateKey);
 }
 
 SchemaState* TestState(lua_State* L, int idx) {
@@ -229,6 +275,24 @@ void PushHex(lua_State* L, const char* data, size_t size) {
     luaL_addchar(&b, kDigits[uint8_t(data[i]) & 15]);
   }
   luaL_pushresult(&b);
+}
+
+int DataToHex(lua_State* L) {
+  size_t size = 0;
+  const char* data = CheckBytes(L, 1, &size);
+  size_t start = 0, end = 0;
+  CheckRange(L, 2, size, &start, &end);
+  PushHex(L, data + start, end - start);
+  return 1;
+}
+
+int DataResult(lua_State* L) {
+  size_t size = 0;
+  const char* data = CheckBytes(L, 1, &size);
+  size_t start = 0, end = 0;
+  CheckRange(L, 2, size, &start, &end);
+  lua_pushlstring(L, data + start, end - start);
+  return 1;
 }
 
 void PushFromHex(lua_State* L, const char* text, size_t size) {

@@ -56,6 +56,10 @@ const char* CheckBytes(lua_State* L, int idx, size_t* size);
 void CheckRange(lua_State* L, int idx, size_t size, size_t* start, size_t* end);
 
 void PushHex(lua_State* L, const char* data, size_t size);
+// tohex(data [, i, j]) and result(data [, i, j]) of any data argument: pb's,
+// and the buffer and slice modules' (as functions and as methods).
+int DataToHex(lua_State* L);
+int DataResult(lua_State* L);
 void PushFromHex(lua_State* L, const char* text, size_t size);
 
 // The io-style failure: pushes nil, "name: reason" (just the reason when

@@ -29,23 +29,30 @@ uint32_t WireTypeOf(gp::FieldDescriptor::Type type) {
   }
 }
 
-EnumInfo::EnumInfo(const gp::EnumDescriptor* d) : descriptor(d), fullName("." + d->full_name()) {
-  for (int i = 0; i < d->value_count(); ++i) {
-    const gp::EnumValueDescriptor* value = d->value(i);
-    byName.emplace(value->name(), value->number());
+EnumInfo::EnumInfo(const gp::EnumDescriptor* d, const SchemaFacts& facts)
+    : descriptor(d), fullName("." + d->full_name()) {
+  // The pool may know some values under fresh names (clashes in scope).
+  auto loaded = facts.enumValueNames.find(d->full_name());
+  const bool renamed = loaded != facts.enumValueNames.end() && loaded->second.size() == size_t(d->value_count());
+  const int count = facts.hollowEnums.count(d->full_name()) != 0 ? 0 : d->value_count();  // no stand-ins
+  for (int i = 0; i < count; ++i) {
+    const std::string* name = renamed ? &loaded->second[size_t(i)] : &d->value(i)->name();
+    names_.push_back(name);
+    byName.emplace(*name, d->value(i)->number());
   }
 }
 
 const std::string* EnumInfo::NameOf(int32_t number) const {
   const gp::EnumValueDescriptor* value = descriptor->FindValueByNumber(number);
-  return value == nullptr ? nullptr : &value->name();
+  return value == nullptr || size_t(value->index()) >= names_.size() ? nullptr : names_[size_t(value->index())];
 }
 
-MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::FieldDescriptor*>& extensions)
+MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::FieldDescriptor*>& extensions,
+                         const SchemaFacts& facts)
     : descriptor(d),
       fullName("." + d->full_name()),
-      proto3(d->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3),
-      isMapEntry(d->options().map_entry()) {
+      proto3(facts.proto3Files.count(d->file()->name()) != 0),
+      isMapEntry(facts.mapEntries.count(d->full_name()) != 0) {
   std::vector<const gp::FieldDescriptor*> all;
   for (int i = 0; i < d->field_count(); ++i) all.push_back(d->field(i));
   all.insert(all.end(), extensions.begin(), extensions.end());
@@ -54,14 +61,21 @@ MessageInfo::MessageInfo(const gp::Descriptor* d, const std::vector<const gp::Fi
     FieldInfo info;
     info.descriptor = f;
     info.name = f->name();
-    info.number = uint32_t(f->number());
+    auto loadedNumber = facts.fieldNumbers.find(f->full_name());
+    info.number = loadedNumber != facts.fieldNumbers.end() ? loadedNumber->second : uint32_t(f->number());
     info.type = f->type();
     info.wire = WireTypeOf(f->type());
     info.repeated = f->is_repeated();
     info.packed = f->is_packed();
-    info.map = f->is_map();
-    info.hasPresence = f->has_presence();
+    info.proto3 = facts.proto3Files.count(f->file()->name()) != 0;
+    // The pool sees every file as proto2 without map_entry options; the
+    // facts of the original files decide instead.
+    info.map = info.repeated && f->message_type() != nullptr &&
+               facts.mapEntries.count(f->message_type()->full_name()) != 0;
+    info.hasPresence = !info.repeated && (info.isMessage() || f->containing_oneof() != nullptr || !info.proto3);
     if (f->containing_oneof() != nullptr) info.oneofName = f->containing_oneof()->name();
+    auto loose = facts.looseDefaults.find(f->full_name());
+    if (loose != facts.looseDefaults.end()) info.looseDefault = &loose->second;
     fields.push_back(info);
     if (info.number < 1024) maxSmall = std::max(maxSmall, info.number + 1);
   }

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "luamodules/pb/SchemaFacts.h"
+
 namespace corvane::luapb {
 
 struct MessageInfo;
@@ -21,9 +23,16 @@ struct EnumInfo {
   std::string fullName;  // with the leading dot
   std::unordered_map<std::string_view, int32_t> byName;
 
-  explicit EnumInfo(const google::protobuf::EnumDescriptor* d);
+  // `facts` must outlive the info: value names may come from there.
+  EnumInfo(const google::protobuf::EnumDescriptor* d, const SchemaFacts& facts);
   // Name of a value, or nullptr when the number is unknown.
   const std::string* NameOf(int32_t number) const;
+  // The name of the value at `index` (declaration order) as the schema gave it.
+  const std::string& NameAt(int index) const { return *names_[size_t(index)]; }
+  int valueCount() const { return int(names_.size()); }
+
+ private:
+  std::vector<const std::string*> names_;
 };
 
 struct FieldInfo {
@@ -36,7 +45,9 @@ struct FieldInfo {
   bool packed = false;
   bool map = false;
   bool hasPresence = false;
+  bool proto3 = false;  // declared in a proto3 file
   std::string_view oneofName;  // empty when not in a oneof
+  const std::string* looseDefault = nullptr;  // schema default the pool refused, or nullptr
   // Resolved on first use; owned by the schema state's caches.
   mutable const MessageInfo* message = nullptr;
   mutable const EnumInfo* enumeration = nullptr;
@@ -55,8 +66,9 @@ struct MessageInfo {
   bool isMapEntry = false;
   std::vector<FieldInfo> fields;  // declaration order, then extensions
 
+  // `facts` must outlive the info (both belong to one pool generation).
   MessageInfo(const google::protobuf::Descriptor* d,
-              const std::vector<const google::protobuf::FieldDescriptor*>& extensions);
+              const std::vector<const google::protobuf::FieldDescriptor*>& extensions, const SchemaFacts& facts);
   const FieldInfo* FindByName(std::string_view name) const;
   const FieldInfo* FindByNumber(uint32_t number) const;
   // Fields sorted by number (for positional pack/unpack).

@@ -1,7 +1,8 @@
 #include "luamodules/pb/SchemaState.h"
 
-#include <set>
+#include <algorithm>
 
+#include "luamodules/pb/DescriptorRelaxer.h"
 #include "luamodules/pb/Wire.h"
 
 namespace corvane::luapb {
@@ -14,9 +15,15 @@ class FirstErrorCollector : public gp::DescriptorPool::ErrorCollector {
  public:
   void AddError(const std::string& filename, const std::string& element, const gp::Message*, ErrorLocation,
                 const std::string& message) override {
-    if (first.empty()) first = filename + ": " + element + ": " + message;
+    if (!failed) {
+      failed = true;
+      file = filename;
+      detail = element + ": " + message;
+    }
   }
-  std::string first;
+  bool failed = false;
+  std::string file;
+  std::string detail;
 };
 
 std::string_view StripDot(std::string_view name) {
@@ -66,12 +73,17 @@ gp::DescriptorProto* FindMessageProto(gp::RepeatedPtrField<gp::DescriptorProto>*
   return nullptr;
 }
 
-void CollectTypes(const gp::Descriptor* d, size_t baseOffset, std::vector<SchemaState::TypeEntry>* out) {
-  out->push_back({"." + d->full_name(), baseOffset, d->options().map_entry() ? "map" : "message"});
+void CollectTypes(const gp::Descriptor* d, size_t baseOffset, const SchemaFacts& facts,
+                  std::vector<SchemaState::TypeEntry>* out) {
+  out->push_back({"." + d->full_name(), baseOffset, facts.mapEntries.count(d->full_name()) != 0 ? "map" : "message"});
   for (int i = 0; i < d->enum_type_count(); ++i) {
     out->push_back({"." + d->enum_type(i)->full_name(), baseOffset, "enum"});
   }
-  for (int i = 0; i < d->nested_type_count(); ++i) CollectTypes(d->nested_type(i), baseOffset, out);
+  for (int i = 0; i < d->nested_type_count(); ++i) CollectTypes(d->nested_type(i), baseOffset, facts, out);
+}
+
+bool Empty(const gp::FileDescriptorProto& file) {
+  return file.message_type_size() == 0 && file.enum_type_size() == 0 && file.extension_size() == 0;
 }
 
 }  // namespace
@@ -155,12 +167,6 @@ void SchemaState::MergeInto(FileList& files, gp::FileDescriptorProto file) {
     file.set_name("<anonymous " + std::to_string(++anonymousFiles_) + ">");
   }
   file.clear_service();  // services are not used and may name unknown types
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (files[i].name() == file.name()) {
-      files.erase(files.begin() + std::ptrdiff_t(i));
-      break;
-    }
-  }
   std::vector<std::string> symbols;
   for (const auto& m : file.message_type()) symbols.push_back(Qualify(file.package(), m.name()));
   for (const auto& e : file.enum_type()) symbols.push_back(Qualify(file.package(), e.name()));
@@ -178,14 +184,35 @@ void SchemaState::MergeInto(FileList& files, gp::FileDescriptorProto file) {
       }
     }
   }
+  // Old files keep what the new one does not define again; a file emptied
+  // that way goes. protoc.lua calls every load without a name "<input>".
+  files.erase(std::remove_if(files.begin(), files.end(), Empty), files.end());
+  file.set_name(UnusedName(files, file.name()));
   files.push_back(std::move(file));
+}
+
+std::string SchemaState::UnusedName(const FileList& files, const std::string& name) {
+  std::string candidate = name;
+  auto taken = [&files](const std::string& n) {
+    return std::any_of(files.begin(), files.end(), [&n](const gp::FileDescriptorProto& f) { return f.name() == n; });
+  };
+  while (taken(candidate)) candidate = name + "#" + std::to_string(++renamedFiles_);
+  if (candidate != name) shownNames_[candidate] = name;
+  return candidate;
+}
+
+const std::string& SchemaState::ShownName(const std::string& name) const {
+  auto it = shownNames_.find(name);
+  return it == shownNames_.end() ? name : it->second;
 }
 
 bool SchemaState::Rebuild(const FileList& files, size_t* failedIndex) {
   auto database = std::make_unique<gp::SimpleDescriptorDatabase>();
+  SchemaFacts facts;
+  DescriptorRelaxer relaxer(files, facts);
   for (size_t i = 0; i < files.size(); ++i) {
-    if (!database->Add(files[i])) {
-      lastError_ = files[i].name() + ": conflicts with a loaded file";
+    if (!database->Add(relaxer.Relax(files[i]))) {
+      lastError_ = ShownName(files[i].name()) + ": conflicts with a loaded file";
       *failedIndex = i;
       return false;
     }
@@ -198,12 +225,14 @@ bool SchemaState::Rebuild(const FileList& files, size_t* failedIndex) {
   pool->InternalDontEnforceDependencies();
   for (size_t i = 0; i < files.size(); ++i) {
     if (pool->FindFileByName(files[i].name()) == nullptr) {
-      lastError_ = collector->first.empty() ? files[i].name() + ": invalid file" : collector->first;
+      lastError_ = collector->failed ? ShownName(collector->file) + ": " + collector->detail
+                                     : ShownName(files[i].name()) + ": invalid file";
       *failedIndex = i;
       return false;
     }
   }
   RetireGeneration();
+  facts_ = std::move(facts);
   database_ = std::move(database);
   collector_ = std::move(collector);
   pool_ = std::move(pool);
@@ -212,13 +241,14 @@ bool SchemaState::Rebuild(const FileList& files, size_t* failedIndex) {
 
 void SchemaState::RetireGeneration() {
   if (busy_ > 0 && pool_ != nullptr) {
-    retired_.push_back(
-        Generation{std::move(database_), std::move(collector_), std::move(pool_), std::move(messages_), std::move(enums_)});
+    retired_.push_back(Generation{std::move(database_), std::move(collector_), std::move(pool_), std::move(messages_),
+                                  std::move(enums_), std::move(facts_)});
   }
   DropCaches();
   pool_.reset();
   collector_.reset();
   database_.reset();
+  facts_.Clear();
 }
 
 void SchemaState::Leave() noexcept {
@@ -235,6 +265,21 @@ void SchemaState::DropCaches() {
   enums_.clear();
   types_.clear();
   typesValid_ = false;
+}
+
+bool SchemaState::CopyFrom(const SchemaState& other) noexcept {
+  try {
+    size_t ignored = 0;
+    if (!Rebuild(other.files_, &ignored)) return false;
+    files_ = other.files_;
+    options_ = other.options_;
+    anonymousFiles_ = other.anonymousFiles_;
+    renamedFiles_ = other.renamedFiles_;
+    shownNames_ = other.shownNames_;
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 void SchemaState::ClearAll() noexcept {
@@ -299,7 +344,7 @@ const MessageInfo* SchemaState::InfoOf(const gp::Descriptor* d) {
   if (it != messages_.end()) return it->second.get();
   std::vector<const gp::FieldDescriptor*> extensions;
   pool_->FindAllExtensions(d, &extensions);
-  auto info = std::make_unique<MessageInfo>(d, extensions);
+  auto info = std::make_unique<MessageInfo>(d, extensions, facts_);
   const MessageInfo* raw = info.get();
   messages_.emplace(d, std::move(info));
   return raw;
@@ -309,7 +354,7 @@ const EnumInfo* SchemaState::InfoOf(const gp::EnumDescriptor* d) {
   if (d == nullptr || d->is_placeholder()) return nullptr;
   auto it = enums_.find(d);
   if (it != enums_.end()) return it->second.get();
-  auto info = std::make_unique<EnumInfo>(d);
+  auto info = std::make_unique<EnumInfo>(d, facts_);
   const EnumInfo* raw = info.get();
   enums_.emplace(d, std::move(info));
   return raw;
@@ -374,7 +419,7 @@ const std::vector<SchemaState::TypeEntry>& SchemaState::Types() noexcept {
       for (int i = 0; i < file->enum_type_count(); ++i) {
         types_.push_back({"." + file->enum_type(i)->full_name(), baseOffset, "enum"});
       }
-      for (int i = 0; i < file->message_type_count(); ++i) CollectTypes(file->message_type(i), baseOffset, &types_);
+      for (int i = 0; i < file->message_type_count(); ++i) CollectTypes(file->message_type(i), baseOffset, facts_, &types_);
     }
     typesValid_ = true;
   } catch (...) {

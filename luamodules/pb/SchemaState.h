@@ -3,10 +3,12 @@
 // The types of one pb state: loaded FileDescriptorProtos, the libprotobuf
 // descriptor pool built from them, and lookup caches for the codec.
 //
-// Loads accumulate with "later wins": a file with a known name replaces the
-// old one, and a type defined again moves to the newer file. Every change
-// rebuilds the pool from the file list, so removal (pb.clear) is exact. No
-// method throws or touches Lua.
+// Loads accumulate with "later wins": a type (or extension) defined again
+// moves to the newer file, whatever the files are called; files left with
+// nothing are dropped. Every change rebuilds the pool from the file list, so
+// removal (pb.clear) is exact. The pool gets relaxed copies (see
+// DescriptorRelaxer), so any well-formed set loads. No method throws or
+// touches Lua.
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -22,6 +24,7 @@
 
 #include "luamodules/pb/MessageInfo.h"
 #include "luamodules/pb/Options.h"
+#include "luamodules/pb/SchemaFacts.h"
 
 namespace corvane::luapb {
 
@@ -47,6 +50,8 @@ class SchemaState {
 
   // `data` is a serialized FileDescriptorSet.
   LoadResult Load(const char* data, size_t size) noexcept;
+  // Takes the types and options of `other`; false when out of memory.
+  bool CopyFrom(const SchemaState& other) noexcept;
   void ClearAll() noexcept;
   void ClearType(std::string_view name) noexcept;
   void ClearField(std::string_view type, std::string_view field) noexcept;
@@ -75,6 +80,10 @@ class SchemaState {
 
   bool Rebuild(const FileList& files, size_t* failedIndex);
   void MergeInto(FileList& files, google::protobuf::FileDescriptorProto file);
+  // A name no file in `files` has: `name`, or `name#N` remembered as `name`.
+  std::string UnusedName(const FileList& files, const std::string& name);
+  // The name a file was loaded with.
+  const std::string& ShownName(const std::string& name) const;
   const MessageInfo* InfoOf(const google::protobuf::Descriptor* d);
   const EnumInfo* InfoOf(const google::protobuf::EnumDescriptor* d);
   void DropCaches();
@@ -86,10 +95,12 @@ class SchemaState {
     std::unique_ptr<google::protobuf::DescriptorPool> pool;
     std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<MessageInfo>> messages;
     std::unordered_map<const google::protobuf::EnumDescriptor*, std::unique_ptr<EnumInfo>> enums;
+    SchemaFacts facts;  // infos point into it
   };
 
   Options options_;
   FileList files_;
+  SchemaFacts facts_;  // of the current pool
   // Declared in build order: the pool refers to both others.
   std::unique_ptr<google::protobuf::SimpleDescriptorDatabase> database_;
   std::unique_ptr<google::protobuf::DescriptorPool::ErrorCollector> collector_;
@@ -101,6 +112,8 @@ class SchemaState {
   std::vector<TypeEntry> types_;
   bool typesValid_ = false;
   uint64_t anonymousFiles_ = 0;
+  uint64_t renamedFiles_ = 0;
+  std::unordered_map<std::string, std::string> shownNames_;  // name#N -> name
   int busy_ = 0;
   std::vector<Generation> retired_;
   std::string lastError_;

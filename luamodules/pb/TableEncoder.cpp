@@ -27,33 +27,52 @@ bool TableEncoder::Fail(const char* format, ...) {
 
 bool TableEncoder::OutOfMemory() { return Fail("out of memory"); }
 
-bool TableEncoder::Encode(const MessageInfo& message, int idx) { return EncodeMessage(message, idx, 0); }
+bool TableEncoder::Encode(const MessageInfo& message, int idx) {
+  const int top = lua_gettop(L_);
+  const bool ok = ApplyHook(message, &idx) && EncodeMessage(message, idx, 0);
+  lua_settop(L_, top);
+  return ok;
+}
 
+bool TableEncoder::ApplyHook(const MessageInfo& message, int* idx) {
+  return ApplyHook(message.fullName, idx, true);
+}
+
+bool TableEncoder::ApplyHook(const std::string& typeName, int* idx, bool wantTable) {
+  if (hooksIdx_ == 0) return true;
+  if (!lua_checkstack(L_, 4)) return Fail("stack overflow at type '%s'", typeName.c_str());
+  const int top = lua_gettop(L_);
+  lua_pushlstring(L_, typeName.data(), typeName.size());
+  lua_rawget(L_, hooksIdx_);
+  if (!lua_isfunction(L_, -1)) {
+    lua_settop(L_, top);
+    return true;
+  }
+  lua_pushvalue(L_, *idx);
+  if (lua_pcall(L_, 1, 1, 0) != 0) {
+    lua_replace(L_, errorSlot_);
+    lua_settop(L_, top);
+    hookFailed_ = true;
+    return Fail("encode hook of '%s' failed", typeName.c_str());
+  }
+  if (lua_isnil(L_, -1)) {
+    lua_settop(L_, top);
+    return true;
+  }
+  if (wantTable && !lua_istable(L_, -1)) {
+    Fail("table expected from encode hook of '%s', got %s", typeName.c_str(), luaL_typename(L_, -1));
+    lua_settop(L_, top);
+    return false;
+  }
+  *idx = lua_gettop(L_);  // the caller drops the replacement when done
+  return true;
+}
+
+// Encodes the fields of the table at idx; encode hooks have already run.
 bool TableEncoder::EncodeMessage(const MessageInfo& message, int idx, int depth) {
   if (depth > kMaxNestingDepth) return Fail("message nesting too deep at type '%s'", message.fullName.c_str());
   if (!lua_checkstack(L_, 8)) return Fail("stack overflow at type '%s'", message.fullName.c_str());
   const int top = lua_gettop(L_);
-  if (hooksIdx_ != 0) {
-    lua_pushlstring(L_, message.fullName.data(), message.fullName.size());
-    lua_rawget(L_, hooksIdx_);
-    if (lua_isfunction(L_, -1)) {
-      lua_pushvalue(L_, idx);
-      if (lua_pcall(L_, 1, 1, 0) != 0) {
-        lua_replace(L_, errorSlot_);
-        lua_settop(L_, top);
-        hookFailed_ = true;
-        return Fail("encode hook of '%s' failed", message.fullName.c_str());
-      }
-      if (!lua_isnil(L_, -1)) {
-        if (!lua_istable(L_, -1)) {
-          Fail("table expected from encode hook of '%s', got %s", message.fullName.c_str(), luaL_typename(L_, -1));
-          lua_settop(L_, top);
-          return false;
-        }
-        idx = lua_gettop(L_);
-      }
-    }
-  }
   bool ok = true;
   if (options_.encodeOrder) {
     for (const FieldInfo& field : message.fields) {
@@ -104,16 +123,24 @@ bool TableEncoder::EncodeField(const FieldInfo& field, int idx, int depth) {
 }
 
 bool TableEncoder::EncodeSubMessage(const FieldInfo& field, int idx, int depth) {
-  if (!CheckTable(field, idx)) return false;
   const MessageInfo* sub = schema_.MessageOf(field);
-  if (sub == nullptr) return Fail("type '%s' does not exists", field.descriptor->message_type()->full_name().c_str());
-  if (field.type == gp::FieldDescriptor::TYPE_GROUP) {
-    return WriteTag(field.number, kWireGroupStart) && EncodeMessage(*sub, idx, depth + 1) &&
-           WriteTag(field.number, kWireGroupEnd);
+  if (sub == nullptr) {
+    if (!CheckTable(field, idx)) return false;
+    return Fail("type '%s' does not exists", field.descriptor->message_type()->full_name().c_str());
   }
-  size_t mark = 0;
-  return WriteTag(field.number, kWireBytes) && BeginLength(&mark) && EncodeMessage(*sub, idx, depth + 1) &&
+  // The hook sees whatever the script put there, table or not.
+  const int top = lua_gettop(L_);
+  bool ok = ApplyHook(*sub, &idx) && CheckTable(field, idx);
+  if (ok && field.type == gp::FieldDescriptor::TYPE_GROUP) {
+    ok = WriteTag(field.number, kWireGroupStart) && EncodeMessage(*sub, idx, depth + 1) &&
+         WriteTag(field.number, kWireGroupEnd);
+  } else if (ok) {
+    size_t mark = 0;
+    ok = WriteTag(field.number, kWireBytes) && BeginLength(&mark) && EncodeMessage(*sub, idx, depth + 1) &&
          EndLength(mark);
+  }
+  lua_settop(L_, top);
+  return ok;
 }
 
 bool TableEncoder::EncodeRepeated(const FieldInfo& field, int idx, int depth) {
@@ -194,6 +221,15 @@ bool TableEncoder::EncodeMap(const FieldInfo& field, int idx, int depth) {
 }
 
 bool TableEncoder::ReadEnum(const FieldInfo& field, int idx, uint64_t* bits) {
+  const EnumInfo* info = hooksIdx_ != 0 ? schema_.EnumOf(field) : nullptr;
+  if (info == nullptr) return ReadEnumValue(field, idx, bits);
+  const int top = lua_gettop(L_);
+  const bool ok = ApplyHook(info->fullName, &idx, false) && ReadEnumValue(field, idx, bits);
+  lua_settop(L_, top);
+  return ok;
+}
+
+bool TableEncoder::ReadEnumValue(const FieldInfo& field, int idx, uint64_t* bits) {
   uint64_t number = 0;
   if (lua_type(L_, idx) == LUA_TNUMBER) {
     if (ToInteger(L_, idx, &number) != IntegerStatus::kOk) return Fail("number has no integer representation");

@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 #include "luamodules/pb/ByteBuffer.h"
 #include "luamodules/pb/MessageInfo.h"
 #include "luamodules/pb/SchemaState.h"
@@ -30,13 +32,20 @@ class TableEncoder {
     size_t size;
   };
 
+  // Runs the encode hook of `message` on the value at *idx; a replacement
+  // is pushed and *idx points at it.
+  bool ApplyHook(const MessageInfo& message, int* idx);
+  // The same for any type; enum hooks may answer with any value.
+  bool ApplyHook(const std::string& typeName, int* idx, bool wantTable);
   bool EncodeMessage(const MessageInfo& message, int idx, int depth);
   bool EncodeField(const FieldInfo& field, int idx, int depth);
   bool EncodeRepeated(const FieldInfo& field, int idx, int depth);
   bool EncodeMap(const FieldInfo& field, int idx, int depth);
   bool EncodeSubMessage(const FieldInfo& field, int idx, int depth);
   bool ReadScalar(const FieldInfo& field, int idx, Scalar* value);
+  // Runs the enum's encode hook, then ReadEnumValue.
   bool ReadEnum(const FieldInfo& field, int idx, uint64_t* bits);
+  bool ReadEnumValue(const FieldInfo& field, int idx, uint64_t* bits);
   bool WriteScalar(const FieldInfo& field, const Scalar& value);
   bool WriteTag(uint32_t number, uint32_t wire);
   bool BeginLength(size_t* mark);

@@ -10,9 +10,11 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
 #include <lua.hpp>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -52,13 +54,15 @@ struct Fixture {
 
   Fixture() {
     const std::string dir = CORVANE_SOURCE_DIR "/tests/luamodules/pb/fixtures";
-    const std::string out = "/tmp/corvane-pb-bench.pb";
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("corvane-pb-bench-" + std::to_string(::getpid()) + ".pb")).string();
     const std::string command = "protoc -I " + dir + " --include_imports --descriptor_set_out=" + out + " game.proto";
     if (std::system(command.c_str()) != 0) std::abort();
     std::ifstream in(out, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     const std::string schema = s.str();
+    std::remove(out.c_str());
 
     gp::FileDescriptorSet set;
     if (!set.ParseFromString(schema)) std::abort();

@@ -117,6 +117,108 @@ TEST_F(PbTest, ConvMatchesWireForms) {
             "");
 }
 
+TEST_F(PbTest, ConvDoubleBitsAreUnsignedInEveryMode) {
+  EXPECT_EQ(lua.Run(R"lua(
+    local conv = require "pb.conv"
+    local cases = {
+      {"int64_as_number", 0xBFF0000000000000, 0xFFFFFFFFFFFFFFFE},
+      {"int64_as_string", "#13830554455654793216", "#18446744073709551614"},
+      {"int64_as_hexstring", "#0xBFF0000000000000", "#0xFFFFFFFFFFFFFFFE"},
+    }
+    for _, c in ipairs(cases) do
+      pb.option(c[1])
+      assert(conv.encode_double(-1.0) == c[2], c[1] .. ": " .. tostring(conv.encode_double(-1.0)))
+      assert(conv.encode_sint64("#9223372036854775807") == c[3], c[1])
+      if c[1] ~= "int64_as_number" then    -- numbers lose the low bits
+        assert(conv.decode_double(conv.encode_double(-0.1)) == -0.1, c[1])
+      end
+      assert(conv.encode_double(1.0) == (c[1] == "int64_as_number" and 0x3FF0000000000000 or
+                                         c[1] == "int64_as_string" and "#4607182418800017408" or
+                                         "#0x3FF0000000000000"), c[1])
+    end
+  )lua"),
+            "");
+}
+
+TEST_F(PbTest, TypefmtAnswersLettersNamesAndTypeIds) {
+  EXPECT_EQ(lua.Run(R"lua(
+    local names = {"double", "float", "int64", "uint64", "int32", "fixed64", "fixed32", "bool", "string",
+                   "group", "message", "bytes", "uint32", "enum", "sfixed32", "sfixed64", "sint32", "sint64"}
+    for id, name in ipairs(names) do
+      local letter, got = pb.typefmt(name)
+      assert(got == id and #letter == 1, name)
+      deq({pb.typefmt(letter)}, {name, id}, name)
+      deq({pb.typefmt(id)}, {letter, id}, name)     -- a type id, as FieldDescriptorProto.type holds it
+    end
+    -- the raw letters name the type they read and write like
+    local raw = {v = "int64", d = "fixed32", q = "sfixed64", c = "bytes"}
+    for letter, name in pairs(raw) do assert(pb.typefmt(letter) == name, letter) end
+    deq({pb.typefmt("game.Faction")}, {"enum", 14})
+    deq({pb.typefmt(0)}, {"!", -1})
+    deq({pb.typefmt("z")}, {"!", -1})
+  )lua"),
+            "");
+}
+
+TEST_F(PbTest, HexAndResultOfAnyData) {
+  EXPECT_EQ(lua.Run(R"lua(
+    local buffer, slice = require "pb.buffer", require "pb.slice"
+    local data = {"\1\2\3", buffer.new("\1\2\3"), slice.new("\1\2\3")}
+    for i, d in ipairs(data) do
+      for _, module in ipairs({buffer, slice}) do
+        assert(module.tohex(d) == "01 02 03" and module.tohex(d, 2) == "02 03", i)
+        assert(module.result(d, -1) == "\3", i)
+      end
+    end
+    assert(errorof(buffer.tohex, 5):find("string/buffer/slice expected"))
+  )lua"),
+            "");
+}
+
+TEST_F(PbTest, SliceRaisesOnMalformedVarints) {
+  EXPECT_EQ(lua.Run(R"lua(
+    local slice = require "pb.slice"
+    local cases = {
+      {"\128\128", "v", "invalid varint value at offset 1"},
+      {"\8\255", "vi", "invalid varint value at offset 2"},
+      {("\255"):rep(10) .. "\1", "U", "invalid varint value at offset 1"},
+      {"\255", "s", "invalid varint value at offset 1"},
+      {"\1\128", "vb", "invalid varint value at offset 2"},
+    }
+    for _, c in ipairs(cases) do
+      local message = errorof(slice.unpack, c[1], c[2])
+      if not message:find(c[3], 1, true) then error(c[2] .. ": " .. message, 0) end
+      assert(errorof(function() return slice.new(c[1]):unpack(c[2]) end):find(c[3], 1, true))
+    end
+    -- an exhausted view is still a plain nil
+    local s = slice.new("\8")
+    assert(s:unpack("v") == 8 and s:unpack("v") == nil)
+    assert(select(2, slice.unpack("\8\5\18", "vvs")) == 5)
+  )lua"),
+            "");
+}
+
+TEST_F(PbTest, FreshStatesStartFromTheDefaultState) {
+  EXPECT_EQ(lua.Run(R"lua(
+    local loaded = pb.state()
+    pb.option "enum_as_value"
+    assert(loaded:setdefault() == nil)
+    assert(pb.state(nil) == loaded)
+    local fresh = pb.state()
+    assert(fresh ~= loaded)
+    assert(pb.type("game.Player"), "a fresh state starts with the default's types")
+    assert(pb.decode("V9", "\72\2").c == 2, "and its options")
+    pb.clear()
+    pb.state(loaded)
+    assert(pb.type("game.Player"), "the copy is its own")
+    assert(fresh:setdefault() == loaded)
+    pb.state(nil)
+    assert(pb.type("game.Player") == nil, "the new default was cleared")
+    assert(errorof(loaded.setdefault, 5):find("pb.State expected"))
+  )lua"),
+            "");
+}
+
 TEST_F(PbTest, IoReadsAndDumpsFiles) {
   lua.SetGlobalString("path", PbTempDir() + "/io.bin");
   lua.SetGlobalString("schemaPath", PbTempDir() + "/fixtures.pb");

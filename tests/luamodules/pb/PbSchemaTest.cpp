@@ -123,6 +123,11 @@ TEST_F(PbTest, TypesAndFieldsIntrospection) {
     assert(#names == 23 and names[1] == 1 and names[23] == 23)
     assert(pb.enum("game.Faction", "BLUE") == 2 and pb.enum(".game.Faction", 1) == "RED")
     assert(pb.enum("game.Faction", "PURPLE") == nil and pb.enum("game.Faction", 7) == nil)
+    -- an enum yields its values in declaration order
+    local values = {}
+    for name, number in pb.fields("game.Faction") do values[#values + 1] = name .. "=" .. number end
+    assert(table.concat(values, " ") == "NEUTRAL=0 RED=1 BLUE=2", table.concat(values, " "))
+    for _ in pb.fields("Nope") do error("unknown type yields nothing") end
     deq({pb.typefmt("sint64")}, {"J", 18})
     deq({pb.typefmt("j")}, {"sint32", 17})
     deq({pb.typefmt("game.Player")}, {"message", 11})
@@ -156,6 +161,37 @@ TEST_F(PbTest, DecodeAndEncodeHooks) {
     pb.encode_hook("game.Vec2", function() return 5 end)
     assert(errorof(pb.encode, "game.Player", {path = {{}}}):find("encode hook"))
     assert(errorof(pb.hook, "Nope"):find("type 'Nope' does not exists", 1, true))
+  )lua"),
+            "");
+}
+
+TEST_F(PbTest, EncodeHooksSeeValuesThatAreNotTables) {
+  EXPECT_EQ(lua.Run(R"lua(
+    pb.option "enable_enchooks"
+    pb.encode_hook("game.Player.Stats", function(v) if type(v) == "number" then return {level = v} end end)
+    pb.encode_hook("game.Vec2", function(v)
+      if type(v) == "string" then
+        local x, y = v:match("^(%d+),(%d+)$")
+        return {x = tonumber(x), y = tonumber(y)}
+      end
+    end)
+    pb.encode_hook("items.Item", function(v) if type(v) == "string" then return {title = v} end end)
+    local cases = {
+      {{stats = 4}, "stats", {level = 4, gold = 0}},
+      {{path = {"1,2", {x = 3}}}, "path", {{x = 1, y = 2}, {x = 3, y = 0}}},
+      {{inventory = {[7] = "axe"}}, "inventory", {[7] = {title = "axe", rarity = "COMMON", count = 0}}},
+    }
+    for _, c in ipairs(cases) do deq(pb.decode("game.Player", pb.encode("game.Player", c[1]))[c[2]], c[3], c[2]) end
+    -- enum hooks see the value too, and may answer with a name or a number
+    pb.encode_hook("game.Faction", function(v) if v == "red" then return "RED" end end)
+    pb.encode_hook("items.Rarity", function(v) if type(v) == "boolean" then return v and 1 or 0 end end)
+    local t = pb.decode("game.Player", pb.encode("game.Player", {faction = "red", seen = {true, "COMMON", false}}))
+    assert(t.faction == "RED" and table.concat(t.seen, " ") == "RARE COMMON COMMON", table.concat(t.seen, " "))
+    assert(errorof(pb.encode, "game.Player", {faction = "blue"}):find("can not encode unknown enum 'blue'", 1, true))
+    -- a value the hook leaves alone still has to be a table
+    assert(errorof(pb.encode, "game.Player", {stats = "x"}):find("table expected at field 'stats', got string", 1, true))
+    pb.option "disable_enchooks"
+    assert(errorof(pb.encode, "game.Player", {stats = 4}):find("table expected at field 'stats', got number", 1, true))
   )lua"),
             "");
 }

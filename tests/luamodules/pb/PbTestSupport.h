@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "luamodules/pb/Pb.h"
 #include "tests/luamodules/LuaTestState.h"
@@ -19,13 +21,30 @@ namespace corvane_test {
 
 inline std::string PbFixtureDir() { return CORVANE_SOURCE_DIR "/tests/luamodules/pb/fixtures"; }
 
+// One scratch folder per test process under $TMPDIR (or the system default),
+// removed with its contents when the process exits.
+class PbScratchFolder {
+ public:
+  PbScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-pb-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~PbScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  PbScratchFolder(const PbScratchFolder&) = delete;
+  PbScratchFolder& operator=(const PbScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 inline std::string PbTempDir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/corvane-pb-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made == nullptr ? "/tmp" : made);
-  }();
-  return dir;
+  static const PbScratchFolder folder;
+  return folder.path();
 }
 
 inline std::string ReadWholeFile(const std::string& path) {

@@ -1,0 +1,69 @@
+// Feeds random bytes to pb.load in a fresh state, then walks whatever
+// loaded: every type's fields and defaults, an encode and a decode of each
+// message type. Loading is lenient (any well-formed descriptor set), so the
+// relaxed copies and the facts kept about them see odd sets here. A Lua
+// error is fine, a crash, leak or sanitizer report is not.
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "luamodules/pb/Pb.h"
+
+namespace {
+
+const char kSetup[] = R"lua(
+local pb = require "pb"
+local function walk(bytes)
+  if not pb.load(bytes) then return end
+  pb.option "use_default_values"
+  for name, _, kind in pb.types() do
+    for _ in pb.fields(name) do end
+    if kind ~= "enum" then
+      pcall(pb.defaults, name)
+      pcall(pb.decode, name, bytes)
+      pcall(pb.encode, name, {})
+    end
+  end
+end
+-- Each input gets a state of its own, dropped again before the collection
+-- that ends the run: the leak checker cannot see into LuaJIT's memory.
+fuzz_load = function(bytes)
+  pb.state(nil)
+  pcall(walk, bytes)
+  pb.state(nil)
+end
+)lua";
+
+lua_State* State() {
+  static lua_State* L = [] {
+    lua_State* state = luaL_newstate();
+    luaL_openlibs(state);
+    lua_getglobal(state, "package");
+    lua_getfield(state, -1, "preload");
+    lua_pushcfunction(state, luaopen_pb);
+    lua_setfield(state, -2, "pb");
+    lua_pop(state, 2);
+    if (luaL_dostring(state, kSetup) != 0) {
+      fprintf(stderr, "fuzz setup failed: %s\n", lua_tostring(state, -1));
+      abort();
+    }
+    return state;
+  }();
+  return L;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  lua_State* L = State();
+  lua_getglobal(L, "fuzz_load");
+  lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
+  lua_pcall(L, 1, 0, 0);
+  lua_settop(L, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  return 0;
+}
