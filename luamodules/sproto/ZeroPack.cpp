@@ -43,6 +43,17 @@ constexpr std::array<std::uint8_t, 256> kPresentCount = [] {
   return counts;
 }();
 
+// For each tag, where each of the 8 output bytes comes from in the window of
+// the next 8 input bytes, with index 8 standing for a zero byte.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kSourceIndex = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (unsigned tag = 0; tag < 256; ++tag) {
+    std::uint8_t next = 0;
+    for (unsigned b = 0; b < 8; ++b) table[tag][b] = (tag >> b) & 1 ? next++ : 8;
+  }
+  return table;
+}();
+
 // Walks the groups, reading full groups in place and only the final partial
 // one through a zero-padded copy.
 class GroupCursor {
@@ -147,14 +158,16 @@ void ZeroPack::Unpack(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
     if (tag == 0) {
       std::memset(out, 0, kGroup);
     } else if (size - pos >= kGroup) {
-      // Branch-free: each output byte takes the next input byte or zero. The
-      // input is read at most 7 bytes ahead, inside the checked stream.
+      // Branch-free and without a chain from byte to byte: every output byte
+      // is picked from a window of the next 8 input bytes (inside the checked
+      // stream) plus a zero.
+      std::uint8_t window[kGroup + 1];
+      std::memcpy(window, in + pos, kGroup);
+      window[kGroup] = 0;
+      const std::array<std::uint8_t, 8>& source = kSourceIndex[tag];
 #pragma GCC unroll 8
-      for (std::size_t b = 0; b < kGroup; ++b) {
-        const unsigned present = (tag >> b) & 1u;
-        out[b] = static_cast<std::uint8_t>(in[pos] & (0u - present));
-        pos += present;
-      }
+      for (std::size_t b = 0; b < kGroup; ++b) out[b] = window[source[b]];
+      pos += kPresentCount[tag];
     } else {
       for (std::size_t b = 0; b < kGroup; ++b) out[b] = (tag & (1u << b)) ? in[pos++] : 0;
     }
