@@ -48,9 +48,7 @@ int LuaHashKey(lua_State* L) {
 int LuaRandomKey(lua_State* L) {
   unsigned char key[8];
   if (RAND_bytes(key, sizeof(key)) != 1) return luaL_error(L, "randomkey: no random bytes available");
-  unsigned char folded = 0;
-  for (unsigned char b : key) folded ^= b;
-  if (folded == 0) key[0] |= 1;
+  AvoidZeroXorKey(key);
   return PushBytes(L, key, 8);
 }
 

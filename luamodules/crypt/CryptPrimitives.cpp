@@ -56,6 +56,14 @@ uint64_t MulMod(uint64_t a, uint64_t b) {
 
 }  // namespace
 
+void AvoidZeroXorKey(unsigned char key[8]) {
+  unsigned char folded = 0;
+  for (int i = 0; i < 8; ++i) folded = static_cast<unsigned char>(folded ^ key[i]);
+  // Setting the bit would do nothing when it is already set; flipping it
+  // always changes the XOR.
+  if (folded == 0) key[0] = static_cast<unsigned char>(key[0] ^ 1);
+}
+
 void HashKey(const unsigned char* text, size_t length, unsigned char out[8]) {
   uint32_t djb = 5381;
   uint32_t js = 1315423911;

@@ -15,6 +15,10 @@ void HashKey(const unsigned char* text, size_t length, unsigned char out[8]);
 // IV addition), folded to 8 bytes.
 void Hmac64(const unsigned char x[8], const unsigned char y[8], unsigned char out[8]);
 
+// Makes a random key usable: when its bytes XOR to 0, flips the low bit of
+// byte 0 so they XOR to 1. The key is then never all zero either.
+void AvoidZeroXorKey(unsigned char key[8]);
+
 // The 64-bit group: generator 5, modulus 2^64 - 59.
 constexpr uint64_t kDhGenerator = 5;
 constexpr uint64_t kDhModulus = 0xFFFFFFFFFFFFFFC5ULL;

@@ -1,6 +1,10 @@
 #include "luamodules/crypt/Des.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace corvane::luamod {
 namespace {
@@ -55,37 +59,134 @@ constexpr unsigned char kSBoxes[8][64] = {
      15, 12, 9, 0, 3, 5, 6, 11},
 };
 
-// Picks bits of the `width`-bit value `in` in table order.
+// Picks bits of the `width`-bit value `in` in table order. Slow; only used
+// to build the lookup tables below at compile time.
 template <size_t N>
-uint64_t Permute(uint64_t in, const unsigned char (&table)[N], int width) {
+constexpr uint64_t Permute(uint64_t in, const unsigned char (&table)[N], int width) {
   uint64_t out = 0;
   for (unsigned char position : table) out = (out << 1) | ((in >> (width - position)) & 1);
   return out;
 }
 
-uint32_t Feistel(uint32_t half, uint64_t subkey) {
-  const uint64_t mixed = Permute(half, kExpansion, 32) ^ subkey;
-  uint32_t substituted = 0;
-  for (int box = 0; box < 8; ++box) {
-    const unsigned six = static_cast<unsigned>(mixed >> (42 - 6 * box)) & 63;
-    const unsigned row = ((six >> 4) & 2) | (six & 1);
-    const unsigned column = (six >> 1) & 15;
-    substituted = (substituted << 4) | kSBoxes[box][row * 16 + column];
+// A bit permutation as one table per input chunk of `Bits` bits, chunk n
+// starting at bit Stride * n (bits between chunks are ignored): entry [n][v]
+// holds the output bits that chunk n contributes when it has value v.
+// Applying it is one lookup per chunk instead of a loop per bit.
+template <size_t Chunks, unsigned Bits, unsigned Stride = Bits>
+struct ChunkPermutation {
+  static constexpr uint64_t kMask = (uint64_t{1} << Bits) - 1;
+  uint64_t entries[Chunks][kMask + 1];
+
+  uint64_t Apply(uint64_t in) const { return ApplyChunks(in, std::make_index_sequence<Chunks>{}); }
+
+ private:
+  // Spelled out per chunk: the compiler does not unroll a loop here by itself.
+  template <size_t... N>
+  uint64_t ApplyChunks(uint64_t in, std::index_sequence<N...>) const {
+    return (entries[N][(in >> (Stride * N)) & kMask] | ...);
   }
-  return static_cast<uint32_t>(Permute(substituted, kRoundPermutation, 32));
+};
+
+template <size_t Chunks, unsigned Bits, unsigned Stride = Bits, typename Mapping>
+constexpr ChunkPermutation<Chunks, Bits, Stride> BuildChunkPermutation(Mapping map) {
+  ChunkPermutation<Chunks, Bits, Stride> table{};
+  for (size_t n = 0; n < Chunks; ++n) {
+    for (uint64_t v = 0; v <= table.kMask; ++v) table.entries[n][v] = map(v << (Stride * n));
+  }
+  return table;
+}
+
+constexpr uint32_t RotateRight(uint32_t v, int by) { return (v >> by) | (v << (32 - by)); }
+constexpr uint32_t RotateLeft(uint32_t v, int by) { return (v << by) | (v >> (32 - by)); }
+
+// The round function works on two words: the even expansion chunks (0, 2, 4,
+// 6 of the eight 6-bit chunks of E(R), most significant first) sit in the low
+// 6 bits of the bytes of R rotated right by 3, the odd ones in R rotated left
+// by 1. A round key is laid out the same way: even chunks in the high word,
+// odd chunks in the low word, so one XOR per word mixes the key in.
+constexpr uint64_t ArrangeRoundKey(uint64_t key48) {
+  uint64_t even = 0;
+  uint64_t odd = 0;
+  for (int chunk = 0; chunk < 8; ++chunk) {
+    const uint64_t bits = (key48 >> (42 - 6 * chunk)) & 63;
+    const int shift = 24 - 8 * (chunk / 2);
+    if (chunk % 2 == 0) {
+      even |= bits << shift;
+    } else {
+      odd |= bits << shift;
+    }
+  }
+  return (even << 32) | odd;
+}
+
+// SP-boxes: S-box `box` applied to a 6-bit chunk, its 4 bits placed where the
+// box writes them and then moved by the round permutation P.
+constexpr std::array<std::array<uint32_t, 64>, 8> BuildSpBoxes() {
+  std::array<std::array<uint32_t, 64>, 8> sp{};
+  for (int box = 0; box < 8; ++box) {
+    for (unsigned six = 0; six < 64; ++six) {
+      const unsigned row = ((six >> 4) & 2) | (six & 1);
+      const unsigned column = (six >> 1) & 15;
+      const uint64_t substituted = uint64_t{kSBoxes[box][row * 16 + column]} << (28 - 4 * box);
+      sp[box][six] = static_cast<uint32_t>(Permute(substituted, kRoundPermutation, 32));
+    }
+  }
+  return sp;
+}
+
+constexpr auto kInitial =
+    BuildChunkPermutation<16, 4>([](uint64_t x) { return Permute(x, kInitialPermutation, 64); });
+constexpr auto kFinal = BuildChunkPermutation<16, 4>([](uint64_t x) { return Permute(x, kFinalPermutation, 64); });
+// PC1 drops the low (parity) bit of every key byte: it is applied to the key
+// shifted right by one, as the seven high bits of each byte.
+constexpr auto kChoice1 =
+    BuildChunkPermutation<8, 7, 8>([](uint64_t x) { return Permute(x << 1, kPermutedChoice1, 64); });
+// PC2 takes its first 24 bits from C only and its last 24 from D only, so
+// each 28-bit half has its own table, in 7-bit chunks: 8 lookups a round.
+constexpr bool ChoiceTwoKeepsHalvesApart() {
+  for (size_t i = 0; i < 48; ++i) {
+    if ((kPermutedChoice2[i] <= 28) != (i < 24)) return false;
+  }
+  return true;
+}
+static_assert(ChoiceTwoKeepsHalvesApart());
+constexpr auto kChoice2C = BuildChunkPermutation<4, 7>(
+    [](uint64_t x) { return ArrangeRoundKey(Permute(x << 28, kPermutedChoice2, 56)); });
+constexpr auto kChoice2D =
+    BuildChunkPermutation<4, 7>([](uint64_t x) { return ArrangeRoundKey(Permute(x, kPermutedChoice2, 56)); });
+constexpr auto kSp = BuildSpBoxes();
+
+// The two rotated words hold exactly the expansion E, chunk for chunk; E is
+// linear, so checking every single bit of R proves it for all R.
+constexpr bool RotationsMatchExpansion() {
+  for (int bit = 0; bit < 32; ++bit) {
+    const uint32_t half = uint32_t{1} << bit;
+    const uint64_t expected = ArrangeRoundKey(Permute(half, kExpansion, 32));
+    const uint64_t even = RotateRight(half, 3) & 0x3F3F3F3F;
+    const uint64_t odd = RotateLeft(half, 1) & 0x3F3F3F3F;
+    if (((even << 32) | odd) != expected) return false;
+  }
+  return true;
+}
+static_assert(RotationsMatchExpansion());
+
+// Inlined: a call per round costs as much as the lookups.
+[[gnu::always_inline]] inline uint32_t Feistel(uint32_t half, uint64_t roundKey) {
+  const uint32_t even = RotateRight(half, 3) ^ static_cast<uint32_t>(roundKey >> 32);
+  const uint32_t odd = RotateLeft(half, 1) ^ static_cast<uint32_t>(roundKey);
+  return kSp[0][(even >> 24) & 63] ^ kSp[2][(even >> 16) & 63] ^ kSp[4][(even >> 8) & 63] ^ kSp[6][even & 63] ^
+         kSp[1][(odd >> 24) & 63] ^ kSp[3][(odd >> 16) & 63] ^ kSp[5][(odd >> 8) & 63] ^ kSp[7][odd & 63];
 }
 
 uint64_t LoadBigEndian(const unsigned char in[8]) {
   uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | in[i];
-  return v;
+  std::memcpy(&v, in, 8);
+  return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
 }
 
 void StoreBigEndian(uint64_t v, unsigned char out[8]) {
-  for (int i = 7; i >= 0; --i) {
-    out[i] = static_cast<unsigned char>(v);
-    v >>= 8;
-  }
+  if (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  std::memcpy(out, &v, 8);
 }
 
 uint32_t Rotate28(uint32_t half, int by) { return ((half << by) | (half >> (28 - by))) & 0x0FFFFFFF; }
@@ -93,26 +194,28 @@ uint32_t Rotate28(uint32_t half, int by) { return ((half << by) | (half >> (28 -
 }  // namespace
 
 Des::Des(const unsigned char key[8]) {
-  const uint64_t choice = Permute(LoadBigEndian(key), kPermutedChoice1, 64);
+  const uint64_t choice = kChoice1.Apply(LoadBigEndian(key) >> 1);
   uint32_t c = static_cast<uint32_t>(choice >> 28) & 0x0FFFFFFF;
   uint32_t d = static_cast<uint32_t>(choice) & 0x0FFFFFFF;
   for (int round = 0; round < 16; ++round) {
     c = Rotate28(c, kRotations[round]);
     d = Rotate28(d, kRotations[round]);
-    subkeys_[round] = Permute((uint64_t{c} << 28) | d, kPermutedChoice2, 56);
+    roundKeys_[round] = kChoice2C.Apply(c) | kChoice2D.Apply(d);
   }
 }
 
 uint64_t Des::Crypt(uint64_t block, bool decrypt) const {
-  const uint64_t permuted = Permute(block, kInitialPermutation, 64);
+  const uint64_t permuted = kInitial.Apply(block);
   uint32_t left = static_cast<uint32_t>(permuted >> 32);
   uint32_t right = static_cast<uint32_t>(permuted);
-  for (int round = 0; round < 16; ++round) {
-    const uint32_t next = left ^ Feistel(right, subkeys_[decrypt ? 15 - round : round]);
-    left = right;
-    right = next;
+  const uint64_t* key = decrypt ? roundKeys_ + 15 : roundKeys_;
+  const std::ptrdiff_t step = decrypt ? -1 : 1;
+  // Two rounds per pass, so the halves trade places without a copy.
+  for (int round = 0; round < 16; round += 2, key += 2 * step) {
+    left ^= Feistel(right, key[0]);
+    right ^= Feistel(left, key[step]);
   }
-  return Permute((uint64_t{right} << 32) | left, kFinalPermutation, 64);
+  return kFinal.Apply((uint64_t{right} << 32) | left);
 }
 
 void Des::EncryptBlock(const unsigned char in[8], unsigned char out[8]) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 // Single DES (FIPS 46-3) in ECB mode with the module's two padding schemes.
+// Table-driven: the permutations are nibble lookups and each round is eight
+// SP-box lookups, all tables built at compile time from the FIPS tables.
 // Written here because OpenSSL 3 keeps DES in its legacy provider, which a
 // runtime may not load.
 
@@ -32,7 +34,8 @@ class Des {
  private:
   uint64_t Crypt(uint64_t block, bool decrypt) const;
 
-  uint64_t subkeys_[16];
+  // Round keys in the layout the table-driven round function reads.
+  uint64_t roundKeys_[16];
 };
 
 }  // namespace corvane::luamod

@@ -44,11 +44,20 @@ void PushInteger(lua_State* L, const Field& field, std::int64_t v) {
 
 bool Decoder::Decode(const Type& type, const std::uint8_t* data, std::size_t size, int table,
                      std::size_t& used) {
-  return DecodeStruct(type, data, size, AbsIndex(L_, table), &used);
+  return DecodeStruct(type, data, size, AbsIndex(L_, table), used);
+}
+
+bool Decoder::DecodeNestedStruct(const Type& type, const std::uint8_t* data, std::size_t size, int table) {
+  std::size_t used = 0;
+  if (!DecodeStruct(type, data, size, table, used)) return false;
+  // Only the top-level message may be followed by padding; a nested block
+  // holds exactly one struct, so leftover bytes mean the lengths disagree.
+  if (used != size) return Fail("%s", kDecodeError);
+  return true;
 }
 
 bool Decoder::DecodeStruct(const Type& type, const std::uint8_t* data, std::size_t size, int table,
-                           std::size_t* used) {
+                           std::size_t& used) {
   if (++depth_ > kMaxDepth || !lua_checkstack(L_, 8)) return Fail("%s", kDecodeError);
   StructReader reader;
   if (!reader.Open(data, size)) return Fail("%s", kDecodeError);
@@ -68,7 +77,7 @@ bool Decoder::DecodeStruct(const Type& type, const std::uint8_t* data, std::size
     lua_setfield(L_, table, field->name.c_str());
   }
   if (reader.failed()) return Fail("%s", kDecodeError);
-  if (used != nullptr) *used = reader.consumed();
+  used = reader.consumed();
   --depth_;
   return true;
 }
@@ -104,7 +113,7 @@ bool Decoder::PushScalar(const Field& field, const WireRecord& record) {
     case FieldKind::Struct:
       if (!record.hasData) return Fail("%s", kDecodeError);
       lua_newtable(L_);
-      return DecodeStruct(*field.subtype, record.data, record.size, lua_gettop(L_), nullptr);
+      return DecodeNestedStruct(*field.subtype, record.data, record.size, lua_gettop(L_));
   }
   return Fail("%s", kDecodeError);
 }
@@ -165,7 +174,7 @@ bool Decoder::DecodeStructElement(const Field& field, const std::uint8_t* data, 
                                   int table, int position) {
   lua_newtable(L_);
   const int element = lua_gettop(L_);
-  if (!DecodeStruct(*field.subtype, data, size, element, nullptr)) return false;
+  if (!DecodeNestedStruct(*field.subtype, data, size, element)) return false;
   const auto& subfields = field.subtype->fields;
   if (field.map) {
     lua_getfield(L_, element, subfields[static_cast<std::size_t>(field.keyField)].name.c_str());

@@ -25,7 +25,9 @@ class Decoder {
 
  private:
   bool DecodeStruct(const Type& type, const std::uint8_t* data, std::size_t size, int table,
-                    std::size_t* used);
+                    std::size_t& used);
+  // A struct inside a data block: it must fill the block exactly.
+  bool DecodeNestedStruct(const Type& type, const std::uint8_t* data, std::size_t size, int table);
   bool PushScalar(const Field& field, const WireRecord& record);
   bool DecodeArray(const Field& field, const std::uint8_t* data, std::size_t size, int table);
   bool DecodeNumberArray(const Field& field, const std::uint8_t* data, std::size_t size, int table);

@@ -197,14 +197,36 @@ int Decode(lua_State* L) {
   return 2;
 }
 
+// Scratch buffers above this size are given back after the call.
+constexpr std::size_t kKeptScratchSize = std::size_t{1} << 20;
+
+// Pack and unpack work in one scratch buffer (an upvalue shared by both), so
+// a call allocates nothing but its result string. Neither calls back into
+// Lua, so the buffer is never in use twice; the userdata's __gc frees it.
+std::uint8_t* ScratchBytes(lua_State* L, std::size_t size) {
+  auto* scratch = static_cast<ByteBuffer*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (scratch->capacity < size) {
+    std::free(scratch->data);
+    scratch->data = static_cast<std::uint8_t*>(std::malloc(size));
+    scratch->capacity = scratch->data != nullptr ? size : 0;
+    if (scratch->data == nullptr) luaL_error(L, "not enough memory");
+  }
+  return scratch->data;
+}
+
+int PushScratchResult(lua_State* L, const std::uint8_t* bytes, std::size_t size) {
+  lua_pushlstring(L, reinterpret_cast<const char*>(bytes), size);
+  auto* scratch = static_cast<ByteBuffer*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (scratch->capacity > kKeptScratchSize) ReleaseBuffer(scratch);
+  return 1;
+}
+
 int Pack(lua_State* L) {
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
   GetBytes(L, 1, data, size);
-  auto* out = static_cast<std::uint8_t*>(lua_newuserdata(L, ZeroPack::PackBound(size)));
-  const std::size_t written = ZeroPack::Pack(data, size, out);
-  lua_pushlstring(L, reinterpret_cast<const char*>(out), written);
-  return 1;
+  std::uint8_t* out = ScratchBytes(L, ZeroPack::PackBound(size));
+  return PushScratchResult(L, out, ZeroPack::Pack(data, size, out));
 }
 
 int Unpack(lua_State* L) {
@@ -213,10 +235,9 @@ int Unpack(lua_State* L) {
   GetBytes(L, 1, data, size);
   std::size_t outSize = 0;
   if (!ZeroPack::UnpackedSize(data, size, outSize)) return luaL_error(L, "Invalid unpack stream");
-  auto* out = static_cast<std::uint8_t*>(lua_newuserdata(L, outSize > 0 ? outSize : 1));
+  std::uint8_t* out = ScratchBytes(L, outSize > 0 ? outSize : 1);
   ZeroPack::Unpack(data, size, out);
-  lua_pushlstring(L, reinterpret_cast<const char*>(out), outSize);
-  return 1;
+  return PushScratchResult(L, out, outSize);
 }
 
 int QueryProtocol(lua_State* L) {
@@ -296,13 +317,20 @@ extern "C" int luaopen_sproto_core(lua_State* L) {
   static const luaL_Reg kFunctions[] = {
       {"newproto", NewProto},   {"deleteproto", DeleteProto}, {"dumpproto", DumpProto},
       {"querytype", QueryType}, {"encode", Encode},           {"decode", Decode},
-      {"pack", Pack},           {"unpack", Unpack},           {"protocol", QueryProtocol},
-      {"saveproto", SaveProto}, {"loadproto", LoadProto},     {"default", Default},
+      {"protocol", QueryProtocol}, {"saveproto", SaveProto},  {"loadproto", LoadProto},
+      {"default", Default},
   };
-  lua_createtable(L, 0, static_cast<int>(sizeof kFunctions / sizeof kFunctions[0]));
+  lua_createtable(L, 0, static_cast<int>(sizeof kFunctions / sizeof kFunctions[0]) + 2);
   for (const luaL_Reg& entry : kFunctions) {
     lua_pushcfunction(L, entry.func);
     lua_setfield(L, -2, entry.name);
   }
+  corvane::sproto::PushByteBuffer(L);
+  for (const luaL_Reg& entry : {luaL_Reg{"pack", Pack}, luaL_Reg{"unpack", Unpack}}) {
+    lua_pushvalue(L, -1);
+    lua_pushcclosure(L, entry.func, 1);
+    lua_setfield(L, -3, entry.name);
+  }
+  lua_pop(L, 1);
   return 1;
 }

@@ -1,5 +1,7 @@
 #include "luamodules/sproto/ZeroPack.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace corvane::sproto {
@@ -19,11 +21,60 @@ void LoadGroup(const std::uint8_t* in, std::size_t size, std::size_t index, std:
   std::memset(group + n, 0, kGroup - n);
 }
 
-int CountNonZero(const std::uint8_t* group) {
-  int n = 0;
-  for (std::size_t i = 0; i < kGroup; ++i) n += group[i] != 0;
-  return n;
+// Bit i set when byte i of the group is non-zero, for all 8 bytes at once:
+// each byte's bits are folded into its lowest bit, then the eight low bits
+// are gathered into the top byte by one multiplication (no carries reach it).
+std::uint8_t NonZeroBits(const std::uint8_t* group) {
+  std::uint64_t x = 0;
+  std::memcpy(&x, group, kGroup);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  x |= x >> 4;
+  x |= x >> 2;
+  x |= x >> 1;
+  x &= 0x0101010101010101ULL;
+  return static_cast<std::uint8_t>((x * 0x0102040810204080ULL) >> 56);
 }
+
+// Non-zero bytes per tag; std::popcount would be a libgcc call on the
+// baseline x86-64 target.
+constexpr std::array<std::uint8_t, 256> kPresentCount = [] {
+  std::array<std::uint8_t, 256> counts{};
+  for (unsigned tag = 0; tag < 256; ++tag) counts[tag] = static_cast<std::uint8_t>(std::popcount(tag));
+  return counts;
+}();
+
+// For each tag, where each of the 8 output bytes comes from in the window of
+// the next 8 input bytes, with index 8 standing for a zero byte.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kSourceIndex = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (unsigned tag = 0; tag < 256; ++tag) {
+    std::uint8_t next = 0;
+    for (unsigned b = 0; b < 8; ++b) table[tag][b] = (tag >> b) & 1 ? next++ : 8;
+  }
+  return table;
+}();
+
+// Walks the groups, reading full groups in place and only the final partial
+// one through a zero-padded copy.
+class GroupCursor {
+ public:
+  GroupCursor(const std::uint8_t* in, std::size_t size)
+      : in_(in), size_(size), groups_((size + kGroup - 1) / kGroup) {}
+
+  std::size_t groups() const { return groups_; }
+
+  const std::uint8_t* Group(std::size_t index) {
+    if ((index + 1) * kGroup <= size_) return in_ + index * kGroup;
+    LoadGroup(in_, size_, index, last_);
+    return last_;
+  }
+
+ private:
+  const std::uint8_t* in_;
+  std::size_t size_;
+  std::size_t groups_;
+  std::uint8_t last_[kGroup] = {};
+};
 
 }  // namespace
 
@@ -31,42 +82,41 @@ std::size_t ZeroPack::PackBound(std::size_t size) {
   const std::size_t groups = (size + kGroup - 1) / kGroup;
   // Every group costs at most 8 bytes except in runs (2 bytes per run of up to
   // 256 groups, a run starting at worst every other group) and a lone group.
+  // Pack may also write one byte past its result.
   return groups * kGroup + 2 * (groups / 2 + 1) + 2;
 }
 
 std::size_t ZeroPack::Pack(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
-  const std::size_t groups = (size + kGroup - 1) / kGroup;
-  std::uint8_t group[kGroup];
+  GroupCursor cursor(in, size);
+  const std::size_t groups = cursor.groups();
   std::size_t written = 0;
   std::size_t i = 0;
   while (i < groups) {
-    LoadGroup(in, size, i, group);
-    if (CountNonZero(group) == static_cast<int>(kGroup)) {
+    const std::uint8_t* group = cursor.Group(i);
+    const std::uint8_t bits = NonZeroBits(group);
+    if (bits == 0xFF) {
       std::size_t end = i + 1;
-      std::uint8_t next[kGroup];
-      while (end < groups && end - i < kMaxRunGroups) {
-        LoadGroup(in, size, end, next);
-        if (CountNonZero(next) < kRunJoinNonZero) break;
+      while (end < groups && end - i < kMaxRunGroups &&
+             kPresentCount[NonZeroBits(cursor.Group(end))] >= kRunJoinNonZero) {
         ++end;
       }
       out[written++] = 0xFF;
       out[written++] = static_cast<std::uint8_t>(end - i - 1);
       for (std::size_t g = i; g < end; ++g) {
-        LoadGroup(in, size, g, out + written);
+        std::memcpy(out + written, cursor.Group(g), kGroup);
         written += kGroup;
       }
       i = end;
       continue;
     }
-    std::uint8_t bits = 0;
-    const std::size_t tagPos = written++;
+    out[written++] = bits;
+    // Every byte is stored and the position moves past the non-zero ones
+    // only; a normal group has at most 7 of them, so this stays in bounds.
+#pragma GCC unroll 8
     for (std::size_t b = 0; b < kGroup; ++b) {
-      if (group[b] != 0) {
-        bits = static_cast<std::uint8_t>(bits | (1u << b));
-        out[written++] = group[b];
-      }
+      out[written] = group[b];
+      written += (bits >> b) & 1;
     }
-    out[tagPos] = bits;
     ++i;
   }
   return written;
@@ -85,12 +135,9 @@ bool ZeroPack::UnpackedSize(const std::uint8_t* in, std::size_t size, std::size_
       total += length;
       continue;
     }
-    for (std::size_t b = 0; b < kGroup; ++b) {
-      if (tag & (1u << b)) {
-        if (pos >= size) return false;
-        ++pos;
-      }
-    }
+    const std::size_t present = kPresentCount[tag];
+    if (size - pos < present) return false;
+    pos += present;
     total += kGroup;
   }
   outSize = total;
@@ -108,7 +155,23 @@ void ZeroPack::Unpack(const std::uint8_t* in, std::size_t size, std::uint8_t* ou
       out += length;
       continue;
     }
-    for (std::size_t b = 0; b < kGroup; ++b) *out++ = (tag & (1u << b)) ? in[pos++] : 0;
+    if (tag == 0) {
+      std::memset(out, 0, kGroup);
+    } else if (size - pos >= kGroup) {
+      // Branch-free and without a chain from byte to byte: every output byte
+      // is picked from a window of the next 8 input bytes (inside the checked
+      // stream) plus a zero.
+      std::uint8_t window[kGroup + 1];
+      std::memcpy(window, in + pos, kGroup);
+      window[kGroup] = 0;
+      const std::array<std::uint8_t, 8>& source = kSourceIndex[tag];
+#pragma GCC unroll 8
+      for (std::size_t b = 0; b < kGroup; ++b) out[b] = window[source[b]];
+      pos += kPresentCount[tag];
+    } else {
+      for (std::size_t b = 0; b < kGroup; ++b) out[b] = (tag & (1u << b)) ? in[pos++] : 0;
+    }
+    out += kGroup;
   }
 }
 

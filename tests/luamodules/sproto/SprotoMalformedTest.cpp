@@ -63,6 +63,13 @@ TEST_F(SprotoMalformed, BadLengthsAndMisplacedValuesAreDecodeErrors) {
       {"Data", "02 00 07 00 00 00 04 00 00 00 00 00 00 00"},        // double of 4 bytes
       {"Data", "02 00 09 00 00 00 05 00 00 00 04 00 00 00 00"},     // double array of width 4
       {"Data", "02 00 0B 00 00 00 03 00 00 00 01 00 00"},           // string element header cut
+      // Nested structs must fill their block: a spare byte after one is
+      // not padding (only the top-level message may be followed by that).
+      {"Node", "01 00 00 00 03 00 00 00 00 00 FF"},                 // struct field
+      {"Node", "01 00 00 00 04 00 00 00 00 00 00 00"},              // struct field, zero byte
+      {"Person", "02 00 05 00 00 00 07 00 00 00 03 00 00 00 00 00 FF"},   // array element
+      {"Keyed", "01 00 00 00 13 00 00 00 0F 00 00 00 01 00 00 00 03 00 00 00 42 6F 62 00 00 00 00"},
+      {"Map", "01 00 00 00 12 00 00 00 0E 00 00 00 02 00 00 00 04 00 01 00 00 00 6B 00 00 00"},
   };
   for (const auto& c : cases) {
     state_.SetGlobalString("BYTES", c.hex);

@@ -79,6 +79,23 @@ TEST(SprotoPack, RawRunsSplitAfter256Groups) {
             "FF 01 01 01 01 01 01 01 01 01 01 01 00 01 01 00 01 01 D5 01 01 01 01 01");
 }
 
+TEST(SprotoPack, LargeAndSmallCallsInTurnShareTheScratchSpace) {
+  SprotoTestState state;
+  // Results over 1 MB give the shared scratch space back; the calls after
+  // them must neither see old bytes nor touch freed memory.
+  EXPECT_EQ(state.Eval(R"(
+    local big = string.rep("\1\0\2\0\0\3\4\5", 200000)
+    local small = "\9\0\0\7"
+    for _ = 1, 3 do
+      local packedBig, packedSmall = core.pack(big), core.pack(small)
+      if core.unpack(packedBig) ~= big then return "big" end
+      if core.unpack(packedSmall) ~= small .. "\0\0\0\0" then return "small: " .. hex(core.unpack(packedSmall)) end
+      if hex(packedSmall) ~= "09 09 07" then return "packed small: " .. hex(packedSmall) end
+    end
+    return "ok")"),
+            "ok");
+}
+
 TEST(SprotoPack, TruncatedStreamsAreRefused) {
   SprotoTestState state;
   for (const char* packed : {"FF", "FF 00 01 02 03", "03 01", "FF 01 01 01 01 01 01 01 01 01", "51 08 03"}) {
