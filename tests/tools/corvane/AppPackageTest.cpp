@@ -45,6 +45,11 @@ TEST_F(PackageFolder, ReadsIdentityAndScenesInBuildOrder) {
   ASSERT_EQ(package.layers().size(), 1u);
   EXPECT_EQ(package.layers()[0].first, 8);
   EXPECT_EQ(package.streamingAssetsPath(), package.root() + "/StreamingAssets");
+  EXPECT_EQ(package.luaMemoryLimitMB(), AppPackage::kDefaultLuaMemoryLimitMB);
+
+  Write("package.json", R"({"productName": "P", "identifier": "com.x", "scenes": ["update"], "luaMemoryLimitMB": 64})");
+  ASSERT_EQ(Open(package), "");
+  EXPECT_EQ(package.luaMemoryLimitMB(), 64);
 }
 
 TEST_F(PackageFolder, RejectsBadManifestsNamingTheKey) {
@@ -67,6 +72,10 @@ TEST_F(PackageFolder, RejectsBadManifestsNamingTheKey) {
        "package.json: scenes: \"../update\" is not a plain scene name"},
       {R"({"productName": "p", "identifier": "x", "scenes": ["update"], "layers": {"3": "Low"}})",
        "package.json: layers.3: expected an index from 8 to 31"},
+      {R"({"productName": "p", "identifier": "x", "scenes": ["update"], "luaMemoryLimitMB": -1})",
+       "package.json: luaMemoryLimitMB: expected 0 (no limit) or a size in MiB"},
+      {R"({"productName": "p", "identifier": "x", "scenes": ["update"], "luaMemoryLimitMB": "1G"})",
+       "package.json: luaMemoryLimitMB: expected an integer, got string"},
   };
   for (const auto& c : cases) {
     Write("package.json", c.manifest);
