@@ -106,8 +106,9 @@ int LoadFile(lua_State* L) {
   return 1;
 }
 
-// An error outside any protected call (stock lua_newstate has no panic
-// function; luaL_newstate's prints and aborts the same way).
+// An error outside any protected call. lua_newstate installs no panic
+// function (luaL_newstate does, one that prints); without one the runtime
+// would end the process silently.
 int Panic(lua_State* L) {
   const char* text = lua_tostring(L, -1);
   std::fprintf(stderr, "Lua: unprotected error: %s\n", text != nullptr ? text : "(non-string error)");
