@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <system_error>
 
 #include "engine/core/Debug.h"
@@ -103,15 +104,6 @@ PrefsDatabase::OpenResult PrefsDatabase::TryOpen(std::string& reason) {
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 2000);
 
-  // WAL with a full sync on commit: a saved value survives a crash.
-  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
-    rc = sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      reason = sqlite3_errmsg(db_);
-      return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
-    }
-  }
-
   sqlite3_stmt* check = nullptr;
   rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(check);
@@ -134,8 +126,52 @@ PrefsDatabase::OpenResult PrefsDatabase::TryOpen(std::string& reason) {
     reason = sqlite3_errmsg(db_);
     return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
   }
-  // A "prefs" table of another shape is not ours: treat it as damage.
+  // A "prefs" table of another shape is not ours: treat it as damage, and
+  // decide before anything below writes to the file (the switch to WAL
+  // rewrites its header).
+  if (!HasOurShape(reason)) return OpenResult::Damaged;
+
+  // WAL with a full sync on commit: a saved value survives a crash.
+  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    rc = sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      reason = sqlite3_errmsg(db_);
+      return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+  }
   return PrepareStatements(reason) ? OpenResult::Ok : OpenResult::Damaged;
+}
+
+bool PrefsDatabase::HasOurShape(std::string& reason) {
+  // Column by column as kSchema makes them: name, declared type, NOT NULL,
+  // position in the primary key. Statements that happen to prepare against
+  // another shape (an extra column, a missing key) would fail or mislead
+  // only later, on a write.
+  const struct {
+    std::string_view name, type;
+    int notNull, primaryKey;
+  } expected[] = {{"key", "TEXT", 1, 1}, {"type", "INTEGER", 1, 0}, {"value", "", 0, 0}};
+  sqlite3_stmt* info = nullptr;
+  int rc = sqlite3_prepare_v2(db_,
+                              "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')"
+                              " WHERE (SELECT type FROM sqlite_master WHERE name = 'prefs') = 'table'",
+                              -1, &info, nullptr);
+  std::size_t column = 0;
+  bool same = rc == SQLITE_OK;
+  while (same && (rc = sqlite3_step(info)) == SQLITE_ROW) {
+    const auto text = [info](int i) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(info, i));
+      return std::string_view(t != nullptr ? t : "");
+    };
+    same = column < std::size(expected) && text(0) == expected[column].name && text(1) == expected[column].type &&
+           sqlite3_column_int(info, 2) == expected[column].notNull &&
+           sqlite3_column_int(info, 3) == expected[column].primaryKey;
+    ++column;
+  }
+  sqlite3_finalize(info);
+  if (same && rc == SQLITE_DONE && column == std::size(expected)) return true;
+  reason = "unexpected schema: the prefs table is not a key, type, value table";
+  return false;
 }
 
 bool PrefsDatabase::PrepareStatements(std::string& reason) {

@@ -47,6 +47,8 @@ class PrefsDatabase {
   enum class OpenResult { Ok, Damaged, Failed };
 
   OpenResult TryOpen(std::string& reason);
+  // The "prefs" table is a table with exactly the columns we create.
+  bool HasOurShape(std::string& reason);
   bool PrepareStatements(std::string& reason);
   void CloseHandles();
   void SetAside(const std::string& reason);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/lua/LuaArgReader.h"
+#include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaEnums.h"
 #include "engine/lua/LuaObjects.h"
 #include "engine/lua/LuaResultWriter.h"
@@ -15,17 +16,23 @@ namespace {
 
 // Every C function below has the same shape: the outer function switches
 // ctx.L to the running thread, calls the inner one (where all C++ objects
-// live) and raises the pushed message only after the inner one returned.
-// Inner functions answer the result count, or -1 with the message on top.
-template <int (*Inner)(LuaContext&), int kContextUpvalue = 1>
-int Entry(lua_State* L) {
-  LuaContext& ctx = LuaContext::FromUpvalue(L, kContextUpvalue);
+// live) through LuaBoundary::Guard and raises the pushed message only after
+// the inner one returned. Inner functions answer the result count, or -1
+// with the message on top.
+template <class Inner>
+int Enter(LuaContext& ctx, lua_State* L, Inner&& inner) {
   lua_State* previous = ctx.L;
   ctx.L = L;
-  const int results = Inner(ctx);
+  const int results = LuaBoundary::Guard(L, inner);
   ctx.L = previous;
   if (results < 0) return lua_error(L);
   return results;
+}
+
+template <int (*Inner)(LuaContext&), int kContextUpvalue = 1>
+int Entry(lua_State* L) {
+  LuaContext& ctx = LuaContext::FromUpvalue(L, kContextUpvalue);
+  return Enter(ctx, L, [&ctx] { return Inner(ctx); });
 }
 
 void PushKeyText(lua_State* L, int index) {
@@ -60,18 +67,13 @@ constexpr int kInstanceClass = 3;
 // A field of a live self: stack 1 self, 2 its LuaFieldBinding.
 int ReadField(lua_State* L, const LuaFieldBinding& binding, const LuaObjects::detail::Box& box) {
   LuaContext& ctx = *binding.context;
-  lua_State* previous = ctx.L;
-  ctx.L = L;
-  bool ok = false;
-  {
+  return Enter(ctx, L, [&] {
     LuaResultWriter out(ctx);
     const GetterThunk trusted = binding.field->trustedGetter();
-    ok = box.boundType == binding.memberClass && trusted != nullptr ? trusted(box.object, out)
-                                                                     : binding.field->Get(box.object, out);
-  }
-  ctx.L = previous;
-  if (!ok) return lua_error(L);
-  return 1;  // a getter writes exactly one value
+    const bool ok = box.boundType == binding.memberClass && trusted != nullptr ? trusted(box.object, out)
+                                                                               : binding.field->Get(box.object, out);
+    return ok ? 1 : -1;  // a getter writes exactly one value
+  });
 }
 
 // The hot cases are methods and fields. Self is checked first (ours and
@@ -125,14 +127,11 @@ int WriteFieldInner(LuaContext& ctx, const FieldInfo& field, Object* self, bool 
 // A field: stack 1 self, 2 key, 3 value, 4 its LuaFieldBinding.
 int WriteField(lua_State* L, const LuaFieldBinding& binding) {
   LuaContext& ctx = *binding.context;
-  lua_State* previous = ctx.L;
-  ctx.L = L;
-  bool ofClass = false;
-  Object* self = LuaObjects::FieldSelf(L, binding.memberClass, ofClass);
-  const int results = IsAlive(self) ? WriteFieldInner(ctx, *binding.field, self, ofClass) : PushNilIndexError(L);
-  ctx.L = previous;
-  if (results < 0) return lua_error(L);
-  return 0;
+  return Enter(ctx, L, [&] {
+    bool ofClass = false;
+    Object* self = LuaObjects::FieldSelf(L, binding.memberClass, ofClass);
+    return IsAlive(self) ? WriteFieldInner(ctx, *binding.field, self, ofClass) : PushNilIndexError(L);
+  });
 }
 
 int InstanceNewIndex(lua_State* L) {
@@ -239,12 +238,7 @@ int CallMethod(LuaContext& ctx, const LuaMethodBinding& binding) {
 int MethodEntry(lua_State* L) {
   const auto& binding = *static_cast<const LuaMethodBinding*>(lua_touserdata(L, lua_upvalueindex(kMethodBinding)));
   LuaContext& ctx = *binding.context;
-  lua_State* previous = ctx.L;
-  ctx.L = L;
-  const int results = CallMethod(ctx, binding);
-  ctx.L = previous;
-  if (results < 0) return lua_error(L);
-  return results;
+  return Enter(ctx, L, [&] { return CallMethod(ctx, binding); });
 }
 
 // A trusted closure's call once self is proved: no self check, no matching.
@@ -274,12 +268,7 @@ int TrustedMethodEntry(lua_State* L) {
   Object* self = LuaObjects::TrustedSelf(L, binding.memberClass);
   if (self == nullptr) return MethodEntry(L);
   LuaContext& ctx = *binding.context;
-  lua_State* previous = ctx.L;
-  ctx.L = L;
-  const int results = CallTrusted(ctx, binding, self);
-  ctx.L = previous;
-  if (results < 0) return lua_error(L);
-  return results;
+  return Enter(ctx, L, [&] { return CallTrusted(ctx, binding, self); });
 }
 
 int CallbackTypeNew(lua_State* L) {

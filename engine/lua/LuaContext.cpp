@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/lua/LuaAllocator.h"
 
 namespace engine {
 namespace {
@@ -47,9 +48,16 @@ bool LuaContext::ProtectedCall(int nargs, int nresults) {
   const int functionSlot = lua_gettop(L) - nargs;
   lua_pushcfunction(L, &Traceback);
   lua_insert(L, functionSlot);
-  const int status = lua_pcall(L, nargs, nresults, functionSlot);
+  int status = 0;
+  {
+    LuaAllocator::Enforce limit(LuaAllocator::Of(L));
+    status = lua_pcall(L, nargs, nresults, functionSlot);
+  }
   lua_remove(L, functionSlot);
   if (status == 0) return true;
+  // What the script hoarded is garbage now; collect it at once so the
+  // state is back under its limit before the host pushes anything.
+  if (status == LUA_ERRMEM) lua_gc(L, LUA_GCCOLLECT, 0);
   std::size_t len = 0;
   const char* text = lua_tolstring(L, -1, &len);
   std::string message = text != nullptr ? std::string(text, len) : std::string("(non-string error)");

@@ -1,9 +1,12 @@
 #include "engine/lua/LuaState.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Debug.h"
 #include "engine/lua/LuaArgReader.h"
+#include "engine/lua/LuaBoundary.h"
 #include "engine/lua/LuaClassBinder.h"
 #include "engine/lua/LuaObjects.h"
 #include "engine/lua/LuaResultWriter.h"
@@ -23,69 +26,94 @@ std::string ScriptFileName(std::string_view name) {
 }
 
 // Reads `file` through the reader and loads it; answers the luaL_loadbuffer
-// status, or -1 when the reader has no such file. The bytes vector ends with
-// this function, before any caller raises.
-int ReadAndLoad(LuaState& state, const std::string& file) {
+// status, or -1 when the reader has no such file. The bytes and names end
+// with this function, before any caller pushes or raises.
+int ReadAndLoad(LuaState& state, std::string_view file) {
   auto bytes = state.reader().ReadFile(file);
   if (!bytes) return -1;
-  const std::string chunkName = "@" + file;
+  const std::string chunkName = "@" + std::string(file);
   return luaL_loadbuffer(state.L(), reinterpret_cast<const char*>(bytes->data()), bytes->size(),
                          chunkName.c_str());
 }
 
-// package.loaders entry: module "a.b" is the file "a/b.lua".
-int SearcherInner(lua_State* L, LuaState& state) {
+std::string_view TopString(lua_State* L) {
   std::size_t len = 0;
-  const char* name = lua_tolstring(L, 1, &len);
-  std::string file(name, len);
-  std::replace(file.begin(), file.end(), '.', '/');
-  file += ".lua";
-  const int status = ReadAndLoad(state, file);
+  const char* s = lua_tolstring(L, -1, &len);
+  return {s, len};
+}
+
+// Loads the file whose name is on top (a Lua string, so nothing of ours is
+// alive when the pushes below raise) and replaces the name with the chunk
+// (0), or with the message (1, or -1 for a syntax error).
+int LoadNamedOnTop(lua_State* L, LuaState& state, const char* missingFormat) {
+  const int status = ReadAndLoad(state, TopString(L));
   if (status == -1) {
-    lua_pushfstring(L, "\n\tno script '%s' from the file reader", file.c_str());
+    lua_pushfstring(L, missingFormat, lua_tostring(L, -1));
+    lua_remove(L, -2);
     return 1;
   }
-  if (status != 0) return -1;  // the syntax error is on the stack
-  return 1;
+  lua_remove(L, -2);
+  return status == 0 ? 0 : -1;
+}
+
+// package.loaders entry: module "a.b" is the file "a/b.lua".
+int SearcherInner(lua_State* L, LuaState& state) {
+  luaL_gsub(L, lua_tostring(L, 1), ".", "/");
+  lua_pushliteral(L, ".lua");
+  lua_concat(L, 2);
+  const int status = LoadNamedOnTop(L, state, "\n\tno script '%s' from the file reader");
+  return status < 0 ? -1 : 1;  // the chunk, the "no script" text, or the syntax error
 }
 
 int Searcher(lua_State* L) {
   luaL_checkstring(L, 1);
-  const int results = SearcherInner(L, StateUpvalue(L));
-  if (results < 0) {
-    lua_pushfstring(L, "error loading module '%s':\n\t%s", lua_tostring(L, 1), lua_tostring(L, -1));
-    return lua_error(L);
-  }
-  return results;
+  LuaState& state = StateUpvalue(L);
+  auto inner = [L, &state] { return SearcherInner(L, state); };
+  if (const int results = LuaBoundary::Guard(L, inner); results >= 0) return results;
+  lua_pushfstring(L, "error loading module '%s':\n\t%s", lua_tostring(L, 1), lua_tostring(L, -1));
+  return lua_error(L);
 }
 
 // 0: chunk pushed; 1: message pushed (missing file or syntax error).
 int LoadFileInner(lua_State* L, LuaState& state, const char* name) {
-  const std::string file = ScriptFileName(name);
-  const int status = ReadAndLoad(state, file);
-  if (status == -1) {
-    lua_pushfstring(L, "cannot open %s", file.c_str());
-    return 1;
+  lua_pushstring(L, name);
+  const std::size_t len = std::char_traits<char>::length(name);
+  if (len < 4 || std::char_traits<char>::compare(name + len - 4, ".lua", 4) != 0) {
+    lua_pushliteral(L, ".lua");
+    lua_concat(L, 2);
   }
-  return status == 0 ? 0 : 1;
+  return LoadNamedOnTop(L, state, "cannot open %s") == 0 ? 0 : 1;
 }
 
 int DoFile(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   lua_settop(L, 1);
-  if (LoadFileInner(L, StateUpvalue(L), name) != 0) return lua_error(L);
+  LuaState& state = StateUpvalue(L);
+  LuaBoundary::Call(L, [L, &state, name] { return LoadFileInner(L, state, name) == 0 ? 0 : -1; });
   lua_call(L, 0, LUA_MULTRET);
   return lua_gettop(L) - 1;
 }
 
 int LoadFile(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
-  if (LoadFileInner(L, StateUpvalue(L), name) != 0) {
+  LuaState& state = StateUpvalue(L);
+  auto inner = [L, &state, name] { return LoadFileInner(L, state, name) == 0 ? 0 : -1; };
+  if (LuaBoundary::Guard(L, inner) < 0) {
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
   }
   return 1;
+}
+
+// An error outside any protected call. lua_newstate installs no panic
+// function (luaL_newstate does, one that prints); without one the runtime
+// would end the process silently.
+int Panic(lua_State* L) {
+  const char* text = lua_tostring(L, -1);
+  std::fprintf(stderr, "Lua: unprotected error: %s\n", text != nullptr ? text : "(non-string error)");
+  std::fflush(stderr);
+  std::abort();
 }
 
 int IsNull(lua_State* L) {
@@ -101,8 +129,10 @@ int IsNull(lua_State* L) {
 int Report(lua_State* L) {
   std::size_t len = 0;
   const char* text = lua_tolstring(L, 1, &len);
-  Debug::LogError(text != nullptr ? std::string_view(text, len) : std::string_view("(non-string error)"));
-  return 0;
+  return LuaBoundary::Call(L, [text, len] {
+    Debug::LogError(text != nullptr ? std::string_view(text, len) : std::string_view("(non-string error)"));
+    return 0;
+  });
 }
 
 // Runs `code` with `argCount` arguments already pushed; the chunk's first
@@ -120,8 +150,23 @@ bool RunEmbedded(LuaState& state, const char* code, const char* name, int argCou
 
 }  // namespace
 
+namespace {
+std::size_t gDefaultMemoryLimit = LuaState::kDefaultMemoryLimit;
+}  // namespace
+
+void LuaState::SetDefaultMemoryLimit(std::size_t bytes) { gDefaultMemoryLimit = bytes; }
+
+std::size_t LuaState::DefaultMemoryLimit() { return gDefaultMemoryLimit; }
+
 LuaState::LuaState() {
-  L_ = luaL_newstate();
+  allocator_.SetLimit(gDefaultMemoryLimit);
+  L_ = lua_newstate(&LuaAllocator::Allocate, &allocator_);
+  if (L_ == nullptr) {
+    // A 64-bit LuaJIT built without GC64 takes no allocator of ours.
+    Debug::LogWarning("Lua: this runtime refuses a custom allocator; the memory limit is not enforced");
+    L_ = luaL_newstate();
+  }
+  lua_atpanic(L_, &Panic);
   context_ = std::make_unique<LuaContext>(L_);
   luaL_openlibs(L_);
   LuaObjects::Init(*context_);
@@ -176,15 +221,26 @@ bool LuaState::OpenLibrary(lua_CFunction opener, const char* name) {
   lua_pushcfunction(L_, opener);
   lua_pushstring(L_, name != nullptr ? name : "");
   if (!PCall(1, 1)) return false;
-  // An opener that only returns its table still gets its global.
   if (name != nullptr && *name != '\0' && !lua_isnil(L_, -1)) {
+    // An opener that only returns its table still gets its global, and
+    // require finds the same table (openers that register only the global
+    // leave _LOADED empty, so require would search the disk and fail).
     lua_getglobal(L_, name);
-    const bool missing = lua_isnil(L_, -1);
-    lua_pop(L_, 1);
-    if (missing) {
+    if (lua_isnil(L_, -1)) {
+      lua_pop(L_, 1);
       lua_pushvalue(L_, -1);
       lua_setglobal(L_, name);
+      lua_getglobal(L_, name);
     }
+    lua_getfield(L_, LUA_REGISTRYINDEX, "_LOADED");
+    lua_getfield(L_, -1, name);
+    const bool loaded = !lua_isnil(L_, -1) && lua_type(L_, -1) != LUA_TBOOLEAN;
+    lua_pop(L_, 1);
+    if (!loaded) {
+      lua_pushvalue(L_, -2);
+      lua_setfield(L_, -2, name);
+    }
+    lua_pop(L_, 2);
   }
   lua_pop(L_, 1);
   return true;
@@ -262,7 +318,16 @@ bool LuaState::Start() {
 }
 
 bool LuaState::LoadChunk(std::string_view name) {
-  const int status = ReadAndLoad(*this, ScriptFileName(name));
+  int status = -1;
+  try {
+    status = ReadAndLoad(*this, ScriptFileName(name));
+  } catch (const std::exception& e) {
+    Debug::LogError("cannot read " + ScriptFileName(name) + ": " + e.what());
+    return false;
+  } catch (...) {
+    Debug::LogError("cannot read " + ScriptFileName(name) + ": unknown host error");
+    return false;
+  }
   if (status == 0) return true;
   if (status == -1) {
     Debug::LogError("cannot open " + ScriptFileName(name));

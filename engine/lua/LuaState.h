@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/lua/LuaAllocator.h"
 #include "engine/lua/LuaApi.h"
 #include "engine/lua/LuaContext.h"
 #include "engine/lua/LuaFileReader.h"
@@ -21,10 +22,18 @@ class Value;
 // RunFile) through the current LuaFileReader; Bind() builds the script side
 // of the type registry; Start() runs the layer's startup scripts (frame
 // events and routines). Errors of protected calls are logged through
-// Debug::LogError with the Lua traceback and answered with false.
-// Main thread only.
+// Debug::LogError with the Lua traceback and answered with false. The state
+// holds at most memoryLimit() bytes: past it, allocations fail and the
+// script gets the error "not enough memory". Main thread only.
 class LuaState {
  public:
+  // The limit new states start with: 1 GiB, far above what a game's scripts
+  // hold, far below what a runaway script would take.
+  static constexpr std::size_t kDefaultMemoryLimit = std::size_t{1} << 30;
+  // Bytes; 0 means no limit. Applies to states created afterwards.
+  static void SetDefaultMemoryLimit(std::size_t bytes);
+  static std::size_t DefaultMemoryLimit();
+
   LuaState();
   ~LuaState();
   LuaState(const LuaState&) = delete;
@@ -84,6 +93,9 @@ class LuaState {
 
   void FullGC() { lua_gc(L_, LUA_GCCOLLECT, 0); }
   int memoryKilobytes() const { return lua_gc(L_, LUA_GCCOUNT, 0); }
+  // Bytes; 0 means no limit. May be changed at any time.
+  void SetMemoryLimit(std::size_t bytes) noexcept { allocator_.SetLimit(bytes); }
+  std::size_t memoryLimit() const noexcept { return allocator_.limit(); }
   // Callback wrappers are released as soon as their holder lets them go,
   // so there is no delegate map to rebuild; this only collects garbage
   // left by released wrappers.
@@ -101,6 +113,7 @@ class LuaState {
   void InstallLoaders();
   void SyncPackagePath();
 
+  LuaAllocator allocator_;  // outlives L_: lua_close frees through it
   lua_State* L_ = nullptr;
   std::unique_ptr<LuaContext> context_;
   std::vector<std::string> searchPaths_;

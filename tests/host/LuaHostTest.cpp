@@ -173,6 +173,31 @@ TEST_F(LuaHost, MissingScriptsAndGlobalsAreReportedOrSkipped) {
       "Load lua script failed : missing.lua, You should preload lua assetbundle first!!!", engine::LogType::Error));
 }
 
+// A script that allocates without bound ends with a logged error; the game
+// and its runtime carry on.
+TEST_F(LuaHost, AScriptOutOfMemoryIsReportedAndTheGameGoesOn) {
+  source_.scripts["mainEx.lua"] = R"(
+    function Main(scene)
+      local hoard = {}
+      while true do hoard[#hoard + 1] = string.rep("x", 256) .. #hoard end
+    end
+    function Alive() return "alive" end
+  )";
+  engine::LuaState::SetDefaultMemoryLimit(std::size_t{32} << 20);
+  BootScene("update");
+  engine::Debug::Capture capture;
+  engine::Runtime::Tick(0.1f);
+  engine::LuaState::SetDefaultMemoryLimit(engine::LuaState::kDefaultMemoryLimit);
+  LuaManager* host = Host();
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(capture.Contains("not enough memory", engine::LogType::Error));
+  host->LuaGC();
+  auto alive = host->CallFunction("Alive");
+  ASSERT_TRUE(alive.has_value());
+  ASSERT_EQ(alive->size(), 1u);
+  EXPECT_EQ(Str((*alive)[0]), "alive");
+}
+
 TEST_F(LuaHost, TheTextTableIsFetchedOnceItExists) {
   BootScene("update");
   engine::Runtime::Tick(0.1f);

@@ -1,4 +1,6 @@
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
 
 #include <iostream>
 
@@ -6,7 +8,7 @@
 #include "tools/corvane-content/ContentProject.h"
 
 // corvane-content build <project.json> --out <dir> [--quiet]
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   CLI::App app("corvane-content: builds content projects into bundles, a catalog and runtime settings");
   app.require_subcommand(1);
   CLI::App* build = app.add_subcommand("build", "build a content project");
@@ -31,4 +33,11 @@ int main(int argc, char** argv) {
   }
   std::cout << result.catalogHash << "\n";
   return 0;
+} catch (const std::exception& e) {
+  // Nothing may end the process with an uncaught exception: report it.
+  std::fprintf(stderr, "%s: %s\n", "corvane-content", e.what());
+  return 1;
+} catch (...) {
+  std::fprintf(stderr, "%s: unknown error\n", "corvane-content");
+  return 1;
 }

@@ -3,12 +3,14 @@
 #include "tools/corvane-server/UpdateServer.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
 
 #include <csignal>
 #include <pthread.h>
 #include <thread>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   using namespace corvane::server;
   ServerSettings settings;
   bool clearFaults = false;
@@ -35,4 +37,11 @@ int main(int argc, char** argv) {
     server.Stop();
   }).detach();
   return server.Run();
+} catch (const std::exception& e) {
+  // Nothing may end the process with an uncaught exception: report it.
+  std::fprintf(stderr, "%s: %s\n", "corvane-server", e.what());
+  return 1;
+} catch (...) {
+  std::fprintf(stderr, "%s: unknown error\n", "corvane-server");
+  return 1;
 }

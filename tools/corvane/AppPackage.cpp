@@ -36,16 +36,21 @@ bool AppPackage::ReadManifest(const std::string& path, std::string& error) {
   JsonFields fields("package.json", doc, error);
   if (!fields.IsObject()) return false;
   fields.Known({"productName", "companyName", "identifier", "version", "scenes",
-                "targetFrameRate", "layers", "tags"});
+                "targetFrameRate", "luaMemoryLimitMB", "layers", "tags"});
   fields.String("productName", productName_, true);
   fields.String("companyName", companyName_, false);
   fields.String("identifier", identifier_, true);
   fields.String("version", version_, false);
   fields.StringList("scenes", scenes_, true);
   fields.Int("targetFrameRate", targetFrameRate_, false);
+  fields.Int("luaMemoryLimitMB", luaMemoryLimitMB_, false);
   fields.StringList("tags", tags_, false);
   fields.IndexedNames("layers", 8, 31, layers_);
   if (!fields.ok()) return false;
+  if (luaMemoryLimitMB_ < 0) {
+    error = "package.json: luaMemoryLimitMB: expected 0 (no limit) or a size in MiB";
+    return false;
+  }
   if (scenes_.empty()) {
     error = "package.json: scenes: expected at least one scene name";
     return false;

@@ -12,6 +12,8 @@ namespace corvane {
 //   Scenes/           built-in scenes, one "<name>.json" each
 class AppPackage {
  public:
+  static constexpr int kDefaultLuaMemoryLimitMB = 1024;
+
   // Reads the package at `folder`; false with `error` set when it is not one.
   bool Open(const std::string& folder, std::string& error);
 
@@ -28,6 +30,9 @@ class AppPackage {
   const std::vector<std::string>& scenes() const { return scenes_; }
   // Frames per second until the game sets its own; -1 leaves the default.
   int targetFrameRate() const { return targetFrameRate_; }
+  // The most memory the game's Lua state may hold ("luaMemoryLimitMB",
+  // MiB; 0 means no limit). Past it the scripts get "not enough memory".
+  int luaMemoryLimitMB() const { return luaMemoryLimitMB_; }
   // Extra layer names by index (8..31).
   const std::vector<std::pair<int, std::string>>& layers() const { return layers_; }
   const std::vector<std::string>& tags() const { return tags_; }
@@ -44,6 +49,7 @@ class AppPackage {
   std::string version_ = "1.0.0";
   std::vector<std::string> scenes_;
   int targetFrameRate_ = -1;
+  int luaMemoryLimitMB_ = kDefaultLuaMemoryLimitMB;
   std::vector<std::pair<int, std::string>> layers_;
   std::vector<std::string> tags_;
 };

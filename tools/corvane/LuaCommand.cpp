@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -12,6 +11,7 @@
 
 #include "engine/io/Prefs.h"
 #include "engine/lua/InputPrefsTypes.h"
+#include "engine/lua/LuaAllocator.h"
 #include "engine/lua/LuaNativeModules.h"
 #include "engine/lua/LuaState.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -50,10 +50,15 @@ int Traceback(lua_State* L) {
   return 1;
 }
 
+// A folder opens as a stream but its first read throws: only regular files are scripts.
 std::optional<std::string> ReadScript(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string code(static_cast<std::size_t>(fs::file_size(path, ec)), '\0');
+  if (ec || (!code.empty() && !in.read(code.data(), static_cast<std::streamsize>(code.size())))) return std::nullopt;
+  return code;
 }
 
 void PushArgTable(lua_State* L, const LuaCommandOptions& options) {
@@ -168,6 +173,7 @@ int LuaCommand::Run() {
   int status = luaL_loadbuffer(L, code->data(), code->size(), chunkName.c_str());
   if (status == 0) {
     for (const std::string& a : options_.args) lua_pushlstring(L, a.data(), a.size());
+    engine::LuaAllocator::Enforce limit(engine::LuaAllocator::Of(L));
     status = lua_pcall(L, static_cast<int>(options_.args.size()), 0, -2 - static_cast<int>(options_.args.size()));
   }
   if (status != 0) {

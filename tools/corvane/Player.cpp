@@ -17,6 +17,7 @@
 #include "engine/content/BuiltInResources.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/io/Prefs.h"
+#include "engine/lua/LuaState.h"
 #include "engine/native/DesktopNativeServices.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/JsonSceneSource.h"
@@ -101,6 +102,7 @@ void Player::ConfigureApplication() {
   fs::create_directories(temporary, ec);
   Application::setTemporaryCachePath(temporary.string());
   if (package_.targetFrameRate() > 0) Application::setTargetFrameRate(package_.targetFrameRate());
+  engine::LuaState::SetDefaultMemoryLimit(static_cast<std::size_t>(package_.luaMemoryLimitMB()) << 20);
 
   profile_.Apply();
   // The native bridge answers this on a device; the profile stands in for it.

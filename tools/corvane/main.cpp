@@ -1,13 +1,14 @@
 // corvane: runs a game package.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 
 #include "tools/corvane/LuaCommand.h"
 #include "tools/corvane/Player.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   // `lua` hands everything after the script to the script untouched, so it
   // is dispatched before option parsing.
   if (argc >= 2 && std::string_view(argv[1]) == "lua") return corvane::LuaCommand::Main(argc, argv);
@@ -48,4 +49,11 @@ int main(int argc, char** argv) {
 
   corvane::Player player(options);
   return player.Run();
+} catch (const std::exception& e) {
+  // Nothing may end the process with an uncaught exception: report it.
+  std::fprintf(stderr, "%s: %s\n", "corvane", e.what());
+  return 1;
+} catch (...) {
+  std::fprintf(stderr, "%s: unknown error\n", "corvane");
+  return 1;
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,6 +191,138 @@ TEST_P(PrefsDamageTest, DamagedFileIsReportedSetAsideAndReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PrefsDamageTest,
                          ::testing::Values(Damage::Garbage, Damage::Truncated, Damage::NotADatabase));
+
+// Runs `sql` in a database of its own at `file` (not through the store).
+void MakeDatabase(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+  const std::string message = error != nullptr ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// A database whose "prefs" is not our table is someone else's data: it is
+// set aside untouched, never written into.
+TEST_F(PrefsTest, APrefsTableOfAnotherShapeIsSetAsideNotUsed) {
+  const char* shapes[] = {
+      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, extra NOT NULL);"
+      "INSERT INTO prefs VALUES ('level', 0, 5, 'x');",
+      "CREATE TABLE prefs (key INTEGER PRIMARY KEY, type TEXT, value BLOB);"
+      "INSERT INTO prefs VALUES (1, 'int', 5);",
+      "CREATE TABLE prefs (key TEXT UNIQUE NOT NULL, type INTEGER NOT NULL, value);"
+      "INSERT INTO prefs VALUES ('level', 0, 5);",
+      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL);",
+      "CREATE TABLE t (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+      "CREATE VIEW prefs AS SELECT * FROM t;",
+  };
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    Prefs::Close();
+    for (const std::string& f : Directory::GetFiles(folder_.path(), "*")) fs::remove(f);
+    MakeDatabase(file(), shape);
+    const std::vector<std::uint8_t> original = File::ReadAllBytes(file());
+
+    Debug::Capture log;
+    ASSERT_TRUE(Prefs::Open(file()));
+    EXPECT_TRUE(log.Contains("unexpected schema", LogType::Error));
+    const auto aside = SetAsideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(File::ReadAllBytes(aside[0]), original) << "the foreign table is kept as it was";
+
+    EXPECT_FALSE(Prefs::HasKey("level"));
+    Prefs::SetInt("level", 9);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(file()));
+    EXPECT_EQ(Prefs::GetInt("level"), 9);
+    EXPECT_EQ(SetAsideFiles().size(), 1u) << "the fresh store is ours";
+  }
+}
+
+// The write-ahead log and its index belong to the damaged file: left in
+// place, the fresh store would open beside the old file's log (SQLite
+// replays a valid -wal into whatever database sits next to it).
+enum class LogDamage { JunkEverywhere, LogKeptOpenElsewhere };
+
+class PrefsLogDamageTest : public PrefsTest, public ::testing::WithParamInterface<LogDamage> {
+ protected:
+  void TearDown() override {
+    PrefsTest::TearDown();
+    if (other_ != nullptr) sqlite3_close(other_);
+  }
+  sqlite3* other_ = nullptr;
+};
+
+TEST_P(PrefsLogDamageTest, TheLogFilesOfADamagedStoreDoNotStayBesideTheFreshOne) {
+  Prefs::Close();
+  if (GetParam() == LogDamage::JunkEverywhere) {
+    const std::string junk = "not a database\n";
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      ASSERT_TRUE(File::WriteAllBytes(file().string() + suffix, std::vector<std::uint8_t>(junk.begin(), junk.end())));
+    }
+  } else {
+    // Another connection (a second process) to the store has saved rows still in its
+    // -wal and keeps the log open, so closing ours cannot remove it; then
+    // the main file's header goes bad.
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other_), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other_,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "INSERT INTO prefs VALUES ('k1', 0, 5);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // The header is overwritten in place: the same file, still locked by
+    // the other connection.
+    std::fstream header(file(), std::ios::in | std::ios::out | std::ios::binary);
+    header.write("not a database!\n", 16);
+    ASSERT_TRUE(header.good());
+  }
+  std::map<std::string, std::vector<std::uint8_t>> before;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code ec;
+    if (fs::exists(file().string() + suffix, ec)) before[suffix] = File::ReadAllBytes(file().string() + suffix);
+  }
+
+  Debug::Capture log;
+  ASSERT_TRUE(Prefs::Open(file()));
+  EXPECT_TRUE(log.Contains("is damaged", LogType::Error));
+  EXPECT_FALSE(Prefs::HasKey("k1"));
+  Prefs::SetInt("fresh", 1);
+  ASSERT_TRUE(Prefs::Save());
+  std::string aside;
+  for (const std::string& f : SetAsideFiles()) {
+    if (!f.ends_with("-wal") && !f.ends_with("-shm")) aside = f;
+  }
+  ASSERT_FALSE(aside.empty());
+  for (const auto& [suffix, bytes] : before) {
+    SCOPED_TRACE(suffix);
+    const std::string left = file().string() + suffix;
+    std::error_code ec;
+    if (fs::exists(left, ec)) {
+      EXPECT_NE(File::ReadAllBytes(left), bytes) << "the damaged file's log stayed beside the fresh store";
+    }
+    // Closing the damaged file removes its logs unless another connection
+    // holds them; those must go aside with it, as they were.
+    // (The -shm is shared memory every connection updates, so only the
+    // -wal keeps its bytes.)
+    const bool held = GetParam() == LogDamage::LogKeptOpenElsewhere;
+    if (held) {
+      EXPECT_TRUE(fs::exists(aside + suffix, ec)) << "moved aside with the damaged file";
+    }
+    if (fs::exists(aside + suffix, ec) && std::string_view(suffix) == "-wal") {
+      EXPECT_EQ(File::ReadAllBytes(aside + suffix), bytes) << "kept aside as it was";
+    }
+  }
+  Prefs::Close();
+  ASSERT_TRUE(Prefs::Open(file()));
+  EXPECT_EQ(Prefs::GetInt("fresh"), 1);
+  EXPECT_FALSE(Prefs::HasKey("k1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrefsLogDamageTest,
+                         ::testing::Values(LogDamage::JunkEverywhere, LogDamage::LogKeptOpenElsewhere));
 
 }  // namespace
 }  // namespace engine

@@ -48,6 +48,32 @@ const BindingCase kCases[] = {
              "invalid arguments to ctor method: Test.Kit.Gadget.New")
       assert(errorOf(function() return g:Add(1.5) end) == "invalid arguments to method: Test.Kit.Gadget.Add")
     )"},
+    {"IntegerParametersTakeOnlyIntegersInTheirRange", R"(
+      local refused = "invalid arguments to method: Test.Kit.Gadget."
+      for _, c in ipairs({{2^31 - 1, "int"}, {-2^31, "int"}, {2^31, "double"}, {-2^31 - 1, "double"},
+                          {2^53, "double"}, {2^32 + 1, "double"}}) do
+        assert(g:Describe(c[1]) == c[2], string.format("%.0f picks %s", c[1], c[2]))
+      end
+      assert(g:Add(-2^31) == -2^31 + 1)
+      for _, n in ipairs({2^31, -2^31 - 1, 2^32 + 1, 2^62}) do
+        assert(errorOf(function() return g:Add(n) end) == refused .. "Add")
+        assert(errorOf(function() return Test.Kit.Gadget.Add(g, n) end) == refused .. "Add")
+        assert(errorOf(function() return Test.Kit.Gadget.Multiply(n, 1) end) == refused .. "Multiply")
+        local err = errorOf(function() g.baseValue = n end)
+        assert(err:find("baseValue: bad argument #1", 1, true), err)
+      end
+      assert(g.baseValue == 7)
+    )"},
+    {"ObjectParametersTakeOnlyTheirClass", R"(
+      local refused = "invalid arguments to method: Test.Kit.Gadget."
+      local other = Engine.GameObject.New("other")
+      local op = Test.Kit.ManualOperation.New and Test.Kit.ManualOperation.New() or other
+      for _, wrong in ipairs({other, op, other.transform}) do
+        assert(errorOf(function() return g:Describe(wrong) end) == refused .. "Describe", tostring(wrong))
+        assert(errorOf(function() return Test.Kit.Gadget.Hold(wrong) end) == refused .. "Hold", tostring(wrong))
+      end
+      assert(Test.Kit.Gadget.Hold(g) == g and g:Describe(Test.Kit.Gadget.Make()) == "gadget")
+    )"},
     {"NewBuildsHostObjectsOnlyWhereRegistered", R"(
       assert(g.label == "first")
       assert(Test.Kit.Gadget.New().label == "")

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "engine/reflect/Value.h"
 #include "tests/engine/lua/LuaTestTypes.h"
@@ -87,6 +92,119 @@ TEST(LuaState, SearchPathsAreDeduplicatedAndFeedTheDefaultReader) {
     assert(m.text == "hello from disk")
     assert(package.path:find("tests/engine/lua/scripts/?.lua", 1, true))
   )"));
+}
+
+// A reader that fails the way C++ code fails: by throwing.
+class ThrowingReader : public LuaFileReader {
+ public:
+  enum class Kind { Runtime, OutOfMemory, NotAnException };
+  explicit ThrowingReader(Kind kind) : kind_(kind) {}
+
+  std::optional<std::vector<std::uint8_t>> ReadFile(std::string_view) override {
+    switch (kind_) {
+      case Kind::Runtime:
+        throw std::runtime_error("disk on fire");
+      case Kind::OutOfMemory:
+        throw std::bad_alloc();
+      case Kind::NotAnException:
+        throw 42;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  Kind kind_;
+};
+
+// Every script load from Lua turns a C++ failure into a Lua error the
+// script can catch; PUC Lua would otherwise end the process.
+TEST(LuaState, FailuresOfTheReaderBecomeLuaErrors) {
+  const struct {
+    ThrowingReader::Kind kind;
+    const char* text;
+  } cases[] = {
+      {ThrowingReader::Kind::Runtime, "disk on fire"},
+      {ThrowingReader::Kind::OutOfMemory, "not enough memory"},
+      // LuaJIT's pcall turns a foreign C++ exception into its own error.
+      {ThrowingReader::Kind::NotAnException, CORVANE_LUAJIT ? "C++ exception" : "unknown host error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ThrowingReader reader(c.kind);
+    LuaFileReader::SetCurrent(&reader);
+    auto state = MakeState();
+    lua_pushstring(state->L(), c.text);
+    lua_setglobal(state->L(), "expected");
+    // loadfile answers nil and the message; on LuaJIT a foreign exception
+    // is raised from it instead, which is still a Lua error.
+    EXPECT_TRUE(RunLua(*state, R"(
+      for _, load in ipairs({require, dofile, loadfile}) do
+        local ok, chunk, err = pcall(load, "game.main")
+        if ok then assert(load == loadfile and chunk == nil) else err = chunk end
+        assert(tostring(err):find(expected, 1, true), tostring(err))
+      end
+    )"));
+    Debug::Capture capture;
+    EXPECT_FALSE(state->RunFile("main"));
+    EXPECT_TRUE(capture.Contains("main.lua", LogType::Error));
+    LuaFileReader::SetCurrent(nullptr);
+  }
+}
+
+TEST(LuaState, FoldersOnTheSearchPathAreNotScripts) {
+  const auto root = std::filesystem::temp_directory_path() / ("lua-folders-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "folder.lua");
+  std::filesystem::create_directories(root / "pkg.lua");
+  LuaState state;
+  state.AddSearchPath(root.string());
+  const bool ran = RunLua(state, R"(
+    local ok, err = pcall(dofile, "folder.lua")
+    assert(not ok and err:find("cannot open folder.lua", 1, true), err)
+    ok, err = pcall(require, "pkg")
+    assert(not ok and err:find("no script 'pkg.lua'", 1, true), err)
+    assert(loadfile("folder") == nil)
+  )");
+  std::filesystem::remove_all(root);
+  EXPECT_TRUE(ran);
+}
+
+// The state's allocator refuses growth past the limit; the script gets the
+// runtime's memory error and the state stays usable.
+TEST(LuaState, AScriptAllocatingWithoutBoundGetsAMemoryError) {
+  auto state = MakeState();
+  state->SetMemoryLimit(std::size_t{48} << 20);
+  EXPECT_TRUE(RunLua(*state, R"(
+    local ok, err = pcall(function()
+      local hoard = {}
+      for i = 1, 1e9 do hoard[i] = string.rep("x", 64) .. i end
+    end)
+    assert(not ok and tostring(err):find("memory", 1, true), tostring(err))
+    collectgarbage()
+    assert(#string.rep("y", 1000) == 1000, "the state recovers once the hoard is garbage")
+  )"));
+  {
+    Debug::Capture capture;
+    EXPECT_FALSE(state->DoString("local t = {} while true do t[#t + 1] = {} end"));
+    EXPECT_TRUE(capture.Contains("not enough memory", LogType::Error));
+  }
+  EXPECT_LT(state->memoryKilobytes(), 8 * 1024) << "the hoard is collected as soon as the error is caught";
+  // The host's own pushes outside a script are never refused, even when a
+  // script keeps what it took (a refusal there has nothing to catch it).
+  EXPECT_FALSE(state->DoString("hoard = {} while true do hoard[#hoard + 1] = {} end"));
+  for (int i = 0; i < 100; ++i) {
+    state->Push(Value("host text " + std::to_string(i)));
+    state->setTop(0);
+  }
+  EXPECT_TRUE(RunLua(*state, "hoard = nil collectgarbage() assert(1 + 1 == 2)"));
+}
+
+TEST(LuaState, NewStatesTakeTheDefaultMemoryLimit) {
+  EXPECT_EQ(LuaState().memoryLimit(), LuaState::kDefaultMemoryLimit);
+  LuaState::SetDefaultMemoryLimit(std::size_t{8} << 20);
+  LuaState small;
+  LuaState::SetDefaultMemoryLimit(LuaState::kDefaultMemoryLimit);
+  EXPECT_EQ(small.memoryLimit(), std::size_t{8} << 20);
+  EXPECT_FALSE(small.DoString("local s = string.rep('z', 16 * 1024 * 1024)"));
 }
 
 TEST(LuaState, ProtectedCallErrorsAreLoggedWithTracebackAndTheHostContinues) {

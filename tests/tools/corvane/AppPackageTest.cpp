@@ -45,6 +45,11 @@ TEST_F(PackageFolder, ReadsIdentityAndScenesInBuildOrder) {
   ASSERT_EQ(package.layers().size(), 1u);
   EXPECT_EQ(package.layers()[0].first, 8);
   EXPECT_EQ(package.streamingAssetsPath(), package.root() + "/StreamingAssets");
+  EXPECT_EQ(package.luaMemoryLimitMB(), AppPackage::kDefaultLuaMemoryLimitMB);
+
+  Write("package.json", R"({"productName": "P", "identifier": "com.x", "scenes": ["update"], "luaMemoryLimitMB": 64})");
+  ASSERT_EQ(Open(package), "");
+  EXPECT_EQ(package.luaMemoryLimitMB(), 64);
 }
 
 TEST_F(PackageFolder, RejectsBadManifestsNamingTheKey) {
@@ -78,6 +83,10 @@ TEST_F(PackageFolder, RejectsBadManifestsNamingTheKey) {
        "package.json: identifier: \"..\" is not a plain name (letters, digits, '.', '_' and '-', not starting with '.')"},
       {R"({"productName": "p", "identifier": "a\\b", "scenes": ["update"]})",
        "package.json: identifier: \"a\\b\" is not a plain name (letters, digits, '.', '_' and '-', not starting with '.')"},
+      {R"({"productName": "p", "identifier": "x", "scenes": ["update"], "luaMemoryLimitMB": -1})",
+       "package.json: luaMemoryLimitMB: expected 0 (no limit) or a size in MiB"},
+      {R"({"productName": "p", "identifier": "x", "scenes": ["update"], "luaMemoryLimitMB": "1G"})",
+       "package.json: luaMemoryLimitMB: expected an integer, got string"},
   };
   for (const auto& c : cases) {
     Write("package.json", c.manifest);

@@ -121,6 +121,37 @@ TEST_F(CorvaneLua, ExitStatusCases) {
   EXPECT_EQ(Run("").status, 2) << "no script is a usage error";
 }
 
+// Folders are not scripts: neither as FILE nor for the script's own loads,
+// where they are ordinary Lua errors (the process must not abort).
+TEST_F(CorvaneLua, FoldersGiveErrorsNotAborts) {
+  fs::create_directories(dir_ / "folder.lua");
+  const LuaRun folder = Run(dir_.string());
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_NE(folder.err.find("corvane lua: cannot open " + dir_.string()), std::string::npos) << folder.err;
+
+  const std::string script = Write("loads.lua", R"(
+    local ok, err = pcall(dofile, (...))
+    assert(not ok and err:find("cannot open", 1, true), err)
+    ok, err = pcall(require, "folder")
+    assert(not ok and err:find("no script 'folder.lua'", 1, true), err)
+    print("survived")
+  )");
+  const LuaRun run = Run(script + " " + (dir_ / "folder.lua").string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "survived\n") << run.err;
+}
+
+TEST_F(CorvaneLua, NativeModulesAreRequiredByName) {
+  const LuaRun run = Run(Write("req.lua", R"(
+    for _, name in ipairs({"pb", "lpeg", "bit", "pack", "lfs"}) do
+      assert(require(name) == _G[name] and type(_G[name]) == "table", name)
+    end
+    print("required")
+  )"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "required\n") << run.err;
+}
+
 TEST_F(CorvaneLua, PreferencesPersistInTheConfiguredDataFolder) {
   const fs::path data = dir_ / "data";
   const std::string env = "CORVANE_DATA_DIR=" + data.string();
