@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/JsonReader.h"
+
 namespace corvane::server {
 namespace {
 namespace fs = std::filesystem;
@@ -88,7 +90,8 @@ bool UpdateRecords::Load(const std::string& path, const std::string& kind, const
   }
   std::stringstream text;
   text << in.rdbuf();
-  const Json parsed = Json::parse(text.str(), nullptr, false);
+  Json parsed;
+  if (engine::JsonReader::Parse(text.str(), parsed, error) == engine::JsonReader::Result::TooDeep) return false;
   if (parsed.is_discarded() || !parsed.is_object()) {
     error = "not a JSON object";
     return false;
