@@ -7,6 +7,7 @@
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Runtime.h"
 #include "engine/reflect/DocumentLoader.h"
+#include "tests/engine/core/AllocationCounter.h"
 
 namespace reflect_scene_test {
 namespace {
@@ -96,6 +97,23 @@ TEST_F(DocumentDepthTest, SceneAsDeepAsTheLimitAllowsLoadsWholeAndReportsFullPat
   for (int i = 0; i < kDeepestChain; ++i) path += ".children[0]";
   EXPECT_FALSE(loader.BuildSceneRoots("deep", ChildChain(kDeepestChain, R"({"name": 5})"), roots, &error));
   EXPECT_EQ(error, "scene \"deep\": " + path + ".name: expected string, got number");
+}
+
+TEST_F(DocumentDepthTest, RefusingADeepDocumentCostsMemoryInProportionToItsDepth) {
+  // Bytes allocated while refusing a chain whose deepest object is wrong, so
+  // every level is planned before the error path is spelled out.
+  const auto bytesToRefuse = [this](int levels) {
+    const std::string text = ChildChain(levels, R"({"name": 5})");
+    std::vector<Ref<GameObject>> roots;
+    std::string error;
+    engine::test::AllocationCounter count;
+    EXPECT_FALSE(loader.BuildSceneRoots("deep", text, roots, &error));
+    return count.bytes();
+  };
+  const long half = bytesToRefuse(kDeepestChain / 2);
+  const long full = bytesToRefuse(kDeepestChain);
+  // Twice the depth, about twice the bytes (1.8x); paths copied whole at every level made it 3.6x.
+  EXPECT_LT(full, half * 5 / 2) << half << " bytes at half the depth, " << full << " at full depth";
 }
 
 TEST_F(DocumentDepthTest, TwentyThousandLevelsAreRefusedWithoutCrashing) {
