@@ -5,10 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "engine/content/AssetDecoders.h"
+#include "engine/content/ContentBundle.h"
 #include "engine/content/ContentCatalog.h"
+#include "engine/content/ResourceLocation.h"
 #include "engine/content/RuntimeSettings.h"
 #include "engine/content/SpriteAtlasDecoder.h"
 #include "engine/core/JsonDepth.h"
+#include "tools/corvane-content/BundleWriter.h"
 #include "tools/corvane-content/ContentProject.h"
 
 namespace engine {
@@ -47,6 +51,19 @@ std::string LoadProject(const std::string& text) {
   return loaded ? "" : error;
 }
 
+// A material read from a bundle that holds just its document.
+std::string DecodeMaterial(const std::string& text) {
+  corvane::content::BundleWriter writer;
+  writer.Add("red.mat.json", std::vector<std::uint8_t>(text.begin(), text.end()));
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!writer.Finish(bytes, error)) return "bundle: " + error;
+  Ref<ContentBundle> bundle = ContentBundle::OpenMemory(std::move(bytes), "materials.bundle", error);
+  if (bundle == nullptr) return "bundle: " + error;
+  const ResourceLocation location("red.mat.json", "red", "Material");
+  return AssetDecoders::instance().Decode(location, kNoType, *bundle, error) != nullptr ? "" : error;
+}
+
 struct ReaderCase {
   const char* reader;
   std::function<std::string(const std::string&)> read;
@@ -61,6 +78,7 @@ TEST(ContentDocumentDepthTest, EveryReaderRejectsNestingPastTheLimit) {
       {"settings", ParseSettings, "format", "settings: $: "},
       {"sprite atlas", ParseAtlas, "sprites", "$: "},
       {"content project", LoadProject, "name", project.c_str()},
+      {"material", DecodeMaterial, "shader", "asset red: material: "},
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.reader);
