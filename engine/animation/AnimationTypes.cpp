@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 constexpr const char* kModule = "Engine";
-constexpr ClassOptions kRecord{.isRecord = true};
+const ClassOptions kRecord{.isRecord = true};  // not constexpr: ClassOptions holds a string
 
 void RegisterEnums(TypeRegistry& r) {
   r.Enum<WrapMode>(kModule, "WrapMode",

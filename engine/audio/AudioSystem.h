@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "engine/core/ISystem.h"
+#include "engine/audio/PlayableGraph.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
 
 class AudioSource;
-class PlayableGraph;
 
 // Advances the playing sources, then the playing graphs (so an output's
 // routing has the last word on a source it drives), once per frame after

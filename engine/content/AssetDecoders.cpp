@@ -9,6 +9,7 @@
 #include "engine/content/ContentAssetResolver.h"
 #include "engine/content/SpriteAtlasDecoder.h"
 #include "engine/content/TextAsset.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/GameObject.h"
 #include "engine/reflect/DataAsset.h"
 #include "engine/reflect/DocumentLoader.h"
@@ -106,7 +107,12 @@ bool ReadNumbers(const nlohmann::json& value, float* out, std::size_t count) {
 Ref<Object> DecodeMaterial(const ResourceLocation& location, const ContentBundle& bundle, std::string& error) {
   std::string text;
   if (!bundle.ReadText(AssetDecoders::EntryPath(location.InternalId()), text, error)) return nullptr;
-  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json doc;
+  std::string problem;
+  if (JsonReader::Parse(text, doc, problem) == JsonReader::Result::TooDeep) {
+    error = Where(location) + "material: " + problem;
+    return nullptr;
+  }
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("shader") || !doc["shader"].is_string()) {
     error = Where(location) + "material: expected an object with a \"shader\" name";
     return nullptr;

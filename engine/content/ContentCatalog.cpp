@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/Hash128.h"
+#include "engine/core/JsonReader.h"
 
 namespace engine {
 
@@ -112,7 +113,9 @@ bool ReadNames(const json& root, const char* key, std::vector<std::string>& out,
 }  // namespace
 
 bool ContentCatalog::Parse(std::string_view text, ContentCatalog& out, std::string& error) {
-  const json root = json::parse(text.begin(), text.end(), nullptr, false);
+  json root;
+  std::string problem;
+  if (JsonReader::Parse(text, root, problem) == JsonReader::Result::TooDeep) return Fail(error, "$", problem);
   if (root.is_discarded()) return Fail(error, "$", "not JSON");
   if (!root.is_object()) return Fail(error, "$", "expected an object");
   ContentCatalog catalog;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonReader.h"
+
 namespace engine {
 
 using nlohmann::json;
@@ -36,7 +38,9 @@ bool ReadInt(const json& root, const char* key, int low, int high, int& out, std
 }  // namespace
 
 bool RuntimeSettings::Parse(std::string_view text, RuntimeSettings& out, std::string& error) {
-  const json root = json::parse(text.begin(), text.end(), nullptr, false);
+  json root;
+  std::string problem;
+  if (JsonReader::Parse(text, root, problem) == JsonReader::Result::TooDeep) return Fail(error, "$", problem);
   if (root.is_discarded()) return Fail(error, "$", "not JSON");
   if (!root.is_object()) return Fail(error, "$", "expected an object");
   const auto format = root.find("format");

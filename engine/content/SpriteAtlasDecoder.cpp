@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/AssetDecoders.h"
+#include "engine/core/JsonReader.h"
 #include "engine/io/Path.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
@@ -174,7 +175,9 @@ std::optional<std::string> SpriteAtlasDecoder::ResolveEntry(std::string_view doc
 bool SpriteAtlasDecoder::Parse(std::string_view documentEntry, std::string_view text, Document& out,
                                std::string& error, std::string_view rootName) {
   out = Document();
-  const json root = json::parse(text, nullptr, false);
+  json root;
+  std::string problem;
+  if (JsonReader::Parse(text, root, problem) == JsonReader::Result::TooDeep) return Fail(error, "$", problem);
   if (root.is_discarded()) return Fail(error, "$", "not valid JSON");
   if (!root.is_object()) return Fail(error, "$", "expected an object with \"sprites\"");
   for (const auto& [key, value] : root.items()) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TagManager.h"
@@ -19,8 +20,10 @@ namespace {
 
 using nlohmann::json;
 
+// Plans stay where they were first placed (vectors sized before they are
+// filled), so the paths of their children can point at their own.
 struct ComponentPlan {
-  std::string path;
+  JsonPath path;
   const ClassInfo* cls = nullptr;  // null: unknown type, skipped
   std::optional<bool> enabled;
   std::optional<std::int64_t> id;
@@ -29,7 +32,9 @@ struct ComponentPlan {
 };
 
 struct ObjectPlan {
-  std::string path;
+  JsonPath path;
+  JsonPath componentsPath;
+  JsonPath childrenPath;
   std::string name = GameObject::kDefaultName;
   bool active = true;
   int layer = 0;
@@ -63,55 +68,55 @@ class TreeBuilder {
   }
   const std::string& error() const { return error_; }
 
-  bool CheckKeys(const json& node, const std::string& path, std::initializer_list<std::string_view> keys) {
+  bool CheckKeys(const json& node, const JsonPath& path, std::initializer_list<std::string_view> keys) {
     if (!node.is_object()) return Fail(Expected(path, "object", node));
-    if (const std::string* key = UnknownKey(node, keys)) return Fail(JoinPath(path, *key) + ": unknown key");
+    if (const std::string* key = UnknownKey(node, keys)) return Fail(path.Key(*key).str() + ": unknown key");
     return true;
   }
 
-  bool ReadId(const json& node, const std::string& path, TypeId type, std::optional<std::int64_t>& id) {
+  bool ReadId(const json& node, const JsonPath& path, TypeId type, std::optional<std::int64_t>& id) {
     auto it = node.find("id");
     if (it == node.end()) return true;
-    if (!it->is_number_integer()) return Fail(Expected(JoinPath(path, "id"), "integer", *it));
+    if (!it->is_number_integer()) return Fail(Expected(path.Key("id"), "integer", *it));
     id = it->get<std::int64_t>();
     auto [slot, inserted] = context_.ids.emplace(*id, DocumentContext::Target{type, nullptr, false});
-    if (!inserted) return Fail(JoinPath(path, "id") + ": id " + std::to_string(*id) + " is used twice");
+    if (!inserted) return Fail(path.Key("id").str() + ": id " + std::to_string(*id) + " is used twice");
     (void)slot;
     return true;
   }
 
   // Pass 1: structure, ids, plain values.
-  bool Plan(const json& node, const std::string& path, ObjectPlan& plan) {
+  bool Plan(const json& node, const JsonPath& path, ObjectPlan& plan) {
     plan.path = path;
     if (!CheckKeys(node, path, {"id", "name", "active", "layer", "tag", "transform", "components", "children"}))
       return false;
     if (!ReadId(node, path, GameObject::StaticTypeId(), plan.id)) return false;
     if (auto it = node.find("name"); it != node.end()) {
-      if (!it->is_string()) return Fail(Expected(JoinPath(path, "name"), "string", *it));
+      if (!it->is_string()) return Fail(Expected(path.Key("name"), "string", *it));
       plan.name = it->get<std::string>();
     }
     if (auto it = node.find("active"); it != node.end()) {
-      if (!it->is_boolean()) return Fail(Expected(JoinPath(path, "active"), "boolean", *it));
+      if (!it->is_boolean()) return Fail(Expected(path.Key("active"), "boolean", *it));
       plan.active = it->get<bool>();
     }
     if (auto it = node.find("layer"); it != node.end()) {
       if (it->is_string()) {
         plan.layer = LayerMask::NameToLayer(it->get_ref<const std::string&>());
-        if (plan.layer < 0) return Fail(JoinPath(path, "layer") + ": unknown layer \"" + it->get<std::string>() + "\"");
+        if (plan.layer < 0) return Fail(path.Key("layer").str() + ": unknown layer \"" + it->get<std::string>() + "\"");
       } else if (it->is_number_integer() && it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() < 32) {
         plan.layer = it->get<int>();
       } else {
-        return Fail(Expected(JoinPath(path, "layer"), "layer name or number 0 to 31", *it));
+        return Fail(Expected(path.Key("layer"), "layer name or number 0 to 31", *it));
       }
     }
     if (auto it = node.find("tag"); it != node.end()) {
-      if (!it->is_string()) return Fail(Expected(JoinPath(path, "tag"), "string", *it));
+      if (!it->is_string()) return Fail(Expected(path.Key("tag"), "string", *it));
       if (TagManager::IndexOf(it->get_ref<const std::string&>()) < 0)
-        return Fail(JoinPath(path, "tag") + ": unknown tag \"" + it->get<std::string>() + "\"");
+        return Fail(path.Key("tag").str() + ": unknown tag \"" + it->get<std::string>() + "\"");
       plan.tag = it->get<std::string>();
     }
     if (auto it = node.find("transform"); it != node.end()) {
-      const std::string tp = JoinPath(path, "transform");
+      const JsonPath tp = path.Key("transform");
       if (!CheckKeys(*it, tp, {"id", "localPosition", "localRotation", "localScale"})) return false;
       if (!ReadId(*it, tp, Transform::StaticTypeId(), plan.transformId)) return false;
       if (!ReadMath(*it, tp, "localPosition", ValueKind::Vector3, plan.localPosition)) return false;
@@ -119,64 +124,65 @@ class TreeBuilder {
       if (!ReadMath(*it, tp, "localScale", ValueKind::Vector3, plan.localScale)) return false;
     }
     if (auto it = node.find("components"); it != node.end()) {
-      const std::string cp = JoinPath(path, "components");
-      if (!it->is_array()) return Fail(Expected(cp, "array", *it));
+      plan.componentsPath = plan.path.Key("components");
+      if (!it->is_array()) return Fail(Expected(plan.componentsPath, "array", *it));
+      plan.components.reserve(it->size());
       for (std::size_t i = 0; i < it->size(); ++i) {
         plan.components.emplace_back();
-        if (!PlanComponent((*it)[i], IndexPath(cp, i), plan.components.back())) return false;
+        if (!PlanComponent((*it)[i], plan.componentsPath.Index(i), plan.components.back())) return false;
       }
     }
     if (auto it = node.find("children"); it != node.end()) {
-      const std::string cp = JoinPath(path, "children");
-      if (!it->is_array()) return Fail(Expected(cp, "array", *it));
+      plan.childrenPath = plan.path.Key("children");
+      if (!it->is_array()) return Fail(Expected(plan.childrenPath, "array", *it));
       plan.children.resize(it->size());
       for (std::size_t i = 0; i < it->size(); ++i) {
-        if (!Plan((*it)[i], IndexPath(cp, i), plan.children[i])) return false;
+        if (!Plan((*it)[i], plan.childrenPath.Index(i), plan.children[i])) return false;
       }
     }
     return true;
   }
 
   template <class T>
-  bool ReadMath(const json& node, const std::string& path, const char* key, ValueKind kind, std::optional<T>& out) {
+  bool ReadMath(const json& node, const JsonPath& path, const char* key, ValueKind kind, std::optional<T>& out) {
     auto it = node.find(key);
     if (it == node.end()) return true;
     Value v;
     std::string error;
-    if (!fields_.Convert(*it, ValueType::Of(kind), JoinPath(path, key), v, error)) return Fail(error);
+    if (!fields_.Convert(*it, ValueType::Of(kind), path.Key(key), v, error)) return Fail(error);
     out = *v.Get<T>();
     return true;
   }
 
-  bool PlanComponent(const json& node, const std::string& path, ComponentPlan& plan) {
+  bool PlanComponent(const json& node, const JsonPath& path, ComponentPlan& plan) {
     plan.path = path;
     if (!CheckKeys(node, path, {"id", "type", "enabled", "fields"})) return false;
     auto type = node.find("type");
-    if (type == node.end()) return Fail(path + ": missing key \"type\"");
-    if (!type->is_string()) return Fail(Expected(JoinPath(path, "type"), "component type name", *type));
+    if (type == node.end()) return Fail(path.str() + ": missing key \"type\"");
+    if (!type->is_string()) return Fail(Expected(path.Key("type"), "component type name", *type));
     const std::string& typeName = type->get_ref<const std::string&>();
     plan.cls = context_.registry->FindClass(typeName);
     if (plan.cls != nullptr && !TypeIds::IsA(plan.cls->type(), Component::StaticTypeId()))
-      return Fail(JoinPath(path, "type") + ": " + plan.cls->name() + " is not a component");
+      return Fail(path.Key("type").str() + ": " + plan.cls->name() + " is not a component");
     if (plan.cls != nullptr && plan.cls->type() == Transform::StaticTypeId())
-      return Fail(JoinPath(path, "type") + ": the transform is given by the object's \"transform\" key");
+      return Fail(path.Key("type").str() + ": the transform is given by the object's \"transform\" key");
     if (plan.cls != nullptr && !plan.cls->canCreate())
-      return Fail(JoinPath(path, "type") + ": " + plan.cls->name() + " cannot be created");
+      return Fail(path.Key("type").str() + ": " + plan.cls->name() + " cannot be created");
     if (plan.cls == nullptr) {
-      Debug::LogWarning(prefix_ + path + ": unknown component type \"" + typeName + "\", skipped");
+      Debug::LogWarning(prefix_ + path.str() + ": unknown component type \"" + typeName + "\", skipped");
     }
     std::optional<std::int64_t> id;
     if (!ReadId(node, path, plan.cls != nullptr ? plan.cls->type() : Component::StaticTypeId(), id)) return false;
     if (id && plan.cls == nullptr) context_.ids[*id].skipped = true;
     plan.id = id;
     if (auto it = node.find("enabled"); it != node.end()) {
-      if (!it->is_boolean()) return Fail(Expected(JoinPath(path, "enabled"), "boolean", *it));
+      if (!it->is_boolean()) return Fail(Expected(path.Key("enabled"), "boolean", *it));
       if (plan.cls != nullptr && !TypeIds::IsA(plan.cls->type(), Behaviour::StaticTypeId()))
-        return Fail(JoinPath(path, "enabled") + ": " + plan.cls->name() + " cannot be disabled");
+        return Fail(path.Key("enabled").str() + ": " + plan.cls->name() + " cannot be disabled");
       plan.enabled = it->get<bool>();
     }
     if (auto it = node.find("fields"); it != node.end()) {
-      if (!it->is_object()) return Fail(Expected(JoinPath(path, "fields"), "object of fields", *it));
+      if (!it->is_object()) return Fail(Expected(path.Key("fields"), "object of fields", *it));
       plan.fields = &*it;
     }
     return true;
@@ -187,7 +193,7 @@ class TreeBuilder {
     for (ComponentPlan& c : plan.components) {
       if (c.cls == nullptr || c.fields == nullptr) continue;
       std::string error;
-      if (!fields_.ApplyFields(*c.fields, *c.cls, c.built, JoinPath(c.path, "fields"), error)) return Fail(error);
+      if (!fields_.ApplyFields(*c.fields, *c.cls, c.built, c.path.Key("fields"), error)) return Fail(error);
     }
     for (ObjectPlan& child : plan.children) {
       if (!ApplyFields(child)) return false;
@@ -252,14 +258,14 @@ class TreeBuilder {
   JsonFieldReader fields_;
 };
 
+// The document's own level: its keys read "name", "objects[0]", ...
+const JsonPath kDocument;
+
 bool Parse(std::string_view text, const std::string& prefix, json& out, std::string* error) {
-  try {
-    out = json::parse(text);
-    return true;
-  } catch (const json::parse_error& e) {
-    if (error != nullptr) *error = prefix + "invalid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
-    return false;
-  }
+  std::string problem;
+  if (JsonReader::Parse(text, out, problem) == JsonReader::Result::Ok) return true;
+  if (error != nullptr) *error = prefix + problem;
+  return false;
 }
 
 std::string Prefix(const char* kind, std::string_view name) {
@@ -277,15 +283,16 @@ bool DocumentLoader::BuildSceneRoots(std::string_view name, std::string_view tex
   TreeBuilder b(registry_, resolver_, Prefix("scene", name));
   json doc;
   if (!Parse(text, b.prefix(), doc, error)) return false;
-  if (!b.CheckKeys(doc, "", {"name", "objects"})) return SetError(error, b.error()), false;
+  if (!b.CheckKeys(doc, kDocument, {"name", "objects"})) return SetError(error, b.error()), false;
   if (auto n = doc.find("name"); n != doc.end() && !n->is_string())
-    return SetError(error, b.prefix() + Expected("name", "string", *n)), false;
+    return SetError(error, b.prefix() + Expected(kDocument.Key("name"), "string", *n)), false;
   auto objects = doc.find("objects");
   if (objects == doc.end()) return SetError(error, b.prefix() + "missing key \"objects\""), false;
-  if (!objects->is_array()) return SetError(error, b.prefix() + Expected("objects", "array", *objects)), false;
+  if (!objects->is_array()) return SetError(error, b.prefix() + Expected(kDocument.Key("objects"), "array", *objects)), false;
+  const JsonPath objectsPath = kDocument.Key("objects");
   std::vector<ObjectPlan> plans(objects->size());
   for (std::size_t i = 0; i < objects->size(); ++i) {
-    if (!b.Plan((*objects)[i], IndexPath("objects", i), plans[i])) return SetError(error, b.error()), false;
+    if (!b.Plan((*objects)[i], objectsPath.Index(i), plans[i])) return SetError(error, b.error()), false;
   }
   std::vector<Ref<GameObject>> built;
   if (!b.Run(plans, built)) return SetError(error, b.error()), false;
@@ -304,11 +311,11 @@ Ref<GameObject> DocumentLoader::LoadTemplate(std::string_view name, std::string_
   TreeBuilder b(registry_, resolver_, Prefix("template", name));
   json doc;
   if (!Parse(text, b.prefix(), doc, error)) return nullptr;
-  if (!b.CheckKeys(doc, "", {"name", "root"})) return SetError(error, b.error()), nullptr;
+  if (!b.CheckKeys(doc, kDocument, {"name", "root"})) return SetError(error, b.error()), nullptr;
   auto root = doc.find("root");
   if (root == doc.end()) return SetError(error, b.prefix() + "missing key \"root\""), nullptr;
   std::vector<ObjectPlan> plans(1);
-  if (!b.Plan(*root, "root", plans[0])) return SetError(error, b.error()), nullptr;
+  if (!b.Plan(*root, kDocument.Key("root"), plans[0])) return SetError(error, b.error()), nullptr;
   std::vector<Ref<GameObject>> built;
   if (!b.Run(plans, built)) return SetError(error, b.error()), nullptr;
   return built.front();
@@ -318,10 +325,10 @@ Ref<DataAsset> DocumentLoader::LoadDataAsset(std::string_view name, std::string_
   TreeBuilder b(registry_, resolver_, Prefix("data asset", name));
   json doc;
   if (!Parse(text, b.prefix(), doc, error)) return nullptr;
-  if (!b.CheckKeys(doc, "", {"name", "type", "fields"})) return SetError(error, b.error()), nullptr;
+  if (!b.CheckKeys(doc, kDocument, {"name", "type", "fields"})) return SetError(error, b.error()), nullptr;
   auto type = doc.find("type");
   if (type == doc.end()) return SetError(error, b.prefix() + "missing key \"type\""), nullptr;
-  if (!type->is_string()) return SetError(error, b.prefix() + Expected("type", "class name", *type)), nullptr;
+  if (!type->is_string()) return SetError(error, b.prefix() + Expected(kDocument.Key("type"), "class name", *type)), nullptr;
   const ClassInfo* cls = registry_.FindClass(type->get_ref<const std::string&>());
   if (cls == nullptr || !TypeIds::IsA(cls->type(), DataAsset::StaticTypeId()) || !cls->canCreate())
     return SetError(error, b.prefix() + "type: \"" + type->get<std::string>() + "\" is not a registered data asset class"),
@@ -330,16 +337,16 @@ Ref<DataAsset> DocumentLoader::LoadDataAsset(std::string_view name, std::string_
   auto fields = doc.find("fields");
   const json& f = fields != doc.end() ? *fields : kNoFields;
   std::string why;
-  if (!b.fields().ApplyFields(f, *cls, nullptr, "fields", why)) return SetError(error, b.prefix() + why), nullptr;
+  if (!b.fields().ApplyFields(f, *cls, nullptr, kDocument.Key("fields"), why)) return SetError(error, b.prefix() + why), nullptr;
   b.context().building = true;
   Ref<DataAsset> asset = cls->Create().Cast<DataAsset>();
   std::string assetName = name.empty() ? std::string() : std::string(name);
   if (auto n = doc.find("name"); n != doc.end()) {
-    if (!n->is_string()) return SetError(error, b.prefix() + Expected("name", "string", *n)), nullptr;
+    if (!n->is_string()) return SetError(error, b.prefix() + Expected(kDocument.Key("name"), "string", *n)), nullptr;
     assetName = n->get<std::string>();
   }
   asset->setName(assetName);
-  if (!b.fields().ApplyFields(f, *cls, asset.get(), "fields", why)) return SetError(error, b.prefix() + why), nullptr;
+  if (!b.fields().ApplyFields(f, *cls, asset.get(), kDocument.Key("fields"), why)) return SetError(error, b.prefix() + why), nullptr;
   asset->OnAfterLoad();
   return asset;
 }

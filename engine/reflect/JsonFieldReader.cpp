@@ -44,18 +44,6 @@ bool IsIntegral(const json& node) {
 
 }  // namespace
 
-std::string JoinPath(const std::string& path, std::string_view key) {
-  if (path.empty()) return std::string(key);
-  std::string s = path;
-  s += '.';
-  s += key;
-  return s;
-}
-
-std::string IndexPath(const std::string& path, std::size_t index) {
-  return path + "[" + std::to_string(index) + "]";
-}
-
 const std::string* UnknownKey(const json& node, std::initializer_list<std::string_view> keys) {
   for (auto it = node.begin(); it != node.end(); ++it) {
     bool known = false;
@@ -79,8 +67,8 @@ const char* JsonFieldReader::JsonKind(const json& node) {
   }
 }
 
-std::string Expected(const std::string& path, std::string_view what, const json& got) {
-  std::string s = path;
+std::string Expected(const JsonPath& path, std::string_view what, const json& got) {
+  std::string s = path.str();
   s += ": expected ";
   s += what;
   s += ", got ";
@@ -88,7 +76,7 @@ std::string Expected(const std::string& path, std::string_view what, const json&
   return s;
 }
 
-bool JsonFieldReader::Convert(const json& node, const ValueType& type, const std::string& path, Value& out,
+bool JsonFieldReader::Convert(const json& node, const ValueType& type, const JsonPath& path, Value& out,
                               std::string& error) {
   switch (type.kind) {
     case ValueKind::Bool:
@@ -102,7 +90,7 @@ bool JsonFieldReader::Convert(const json& node, const ValueType& type, const std
       const bool narrow = type.kind == ValueKind::Int32;
       if (narrow ? (d < std::numeric_limits<std::int32_t>::min() || d > std::numeric_limits<std::int32_t>::max())
                  : (node.is_number_unsigned() && node.get<std::uint64_t>() > std::uint64_t(INT64_MAX))) {
-        error = path + ": integer out of range";
+        error = path.str() + ": integer out of range";
         return false;
       }
       if (narrow) {
@@ -136,7 +124,7 @@ bool JsonFieldReader::Convert(const json& node, const ValueType& type, const std
       for (std::size_t i = 0; i < node.size(); ++i) {
         const json& b = node[i];
         if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
-          return error = Expected(IndexPath(path, i), "byte (0 to 255)", b), false;
+          return error = Expected(path.Index(i), "byte (0 to 255)", b), false;
         bytes.push_back(static_cast<std::uint8_t>(b.get<int>()));
       }
       out = std::move(bytes);
@@ -151,24 +139,24 @@ bool JsonFieldReader::Convert(const json& node, const ValueType& type, const std
       const ValueType element = type.Element();
       for (std::size_t i = 0; i < node.size(); ++i) {
         Value item;
-        if (!Convert(node[i], element, IndexPath(path, i), item, error)) return false;
+        if (!Convert(node[i], element, path.Index(i), item, error)) return false;
         items.push_back(std::move(item));
       }
       out = std::move(items);
       return true;
     }
     case ValueKind::Callback:
-      error = path + ": callbacks cannot be set from documents";
+      error = path.str() + ": callbacks cannot be set from documents";
       return false;
     case ValueKind::Variant: return ConvertVariant(node, path, out, error);
     case ValueKind::Nil:
-      error = path + ": field has no value type";
+      error = path.str() + ": field has no value type";
       return false;
     default: return ConvertMath(node, type.kind, path, out, error);
   }
 }
 
-bool JsonFieldReader::ConvertEnum(const json& node, const ValueType& type, const std::string& path, Value& out,
+bool JsonFieldReader::ConvertEnum(const json& node, const ValueType& type, const JsonPath& path, Value& out,
                                   std::string& error) {
   const EnumInfo* info = type.enumInfo;
   const std::string what = info != nullptr ? info->name() + " name or integer" : std::string("enum integer");
@@ -176,13 +164,13 @@ bool JsonFieldReader::ConvertEnum(const json& node, const ValueType& type, const
   if (IsIntegral(node)) {
     const double d = node.get<double>();
     if (d < std::numeric_limits<std::int32_t>::min() || d > std::numeric_limits<std::int32_t>::max()) {
-      error = path + ": integer out of range";
+      error = path.str() + ": integer out of range";
       return false;
     }
     value = static_cast<std::int32_t>(d);
   } else if (node.is_string() && info != nullptr) {
     if (!info->FindValue(node.get_ref<const std::string&>(), value)) {
-      error = path + ": \"" + node.get<std::string>() + "\" is not a member of " + info->name();
+      error = path.str() + ": \"" + node.get<std::string>() + "\" is not a member of " + info->name();
       return false;
     }
   } else if (node.is_array() && info != nullptr && info->isFlags()) {
@@ -190,7 +178,7 @@ bool JsonFieldReader::ConvertEnum(const json& node, const ValueType& type, const
     for (std::size_t i = 0; i < node.size(); ++i) {
       std::int32_t bit = 0;
       if (!node[i].is_string() || !info->FindValue(node[i].get_ref<const std::string&>(), bit))
-        return error = Expected(IndexPath(path, i), info->name() + " member name", node[i]), false;
+        return error = Expected(path.Index(i), info->name() + " member name", node[i]), false;
       value |= bit;
     }
   } else {
@@ -201,7 +189,7 @@ bool JsonFieldReader::ConvertEnum(const json& node, const ValueType& type, const
   return true;
 }
 
-bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, const std::string& path, Value& out,
+bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, const JsonPath& path, Value& out,
                                     std::string& error) {
   const std::string_view typeName = TypeIds::NameOf(type.objectType);
   const ClassInfo* declared = context_.registry->FindClass(type.objectType);
@@ -214,12 +202,12 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
            false;
   }
   if (auto ref = node.find("ref"); ref != node.end()) {
-    if (node.size() != 1) return error = path + ": a reference has only the key \"ref\"", false;
-    if (!ref->is_number_integer()) return error = Expected(JoinPath(path, "ref"), "integer id", *ref), false;
+    if (node.size() != 1) return error = path.str() + ": a reference has only the key \"ref\"", false;
+    if (!ref->is_number_integer()) return error = Expected(path.Key("ref"), "integer id", *ref), false;
     const std::int64_t id = ref->get<std::int64_t>();
     auto target = context_.ids.find(id);
     if (target == context_.ids.end()) {
-      error = path + ": no object with id " + std::to_string(id) + " in this document";
+      error = path.str() + ": no object with id " + std::to_string(id) + " in this document";
       return false;
     }
     if (target->second.skipped) {
@@ -227,7 +215,7 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
       return true;
     }
     if (!TypeIds::IsA(target->second.type, type.objectType)) {
-      error = path + ": id " + std::to_string(id) + " is a " + std::string(TypeIds::NameOf(target->second.type)) +
+      error = path.str() + ": id " + std::to_string(id) + " is a " + std::string(TypeIds::NameOf(target->second.type)) +
               ", expected " + std::string(typeName);
       return false;
     }
@@ -235,13 +223,13 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
     return true;
   }
   if (auto asset = node.find("asset"); asset != node.end()) {
-    if (node.size() != 1) return error = path + ": an asset reference has only the key \"asset\"", false;
-    if (!asset->is_string()) return error = Expected(JoinPath(path, "asset"), "address string", *asset), false;
+    if (node.size() != 1) return error = path.str() + ": an asset reference has only the key \"asset\"", false;
+    if (!asset->is_string()) return error = Expected(path.Key("asset"), "address string", *asset), false;
     const std::string& address = asset->get_ref<const std::string&>();
     auto cached = context_.assets.find(address);
     if (cached != context_.assets.end()) {
       if (!TypeIds::IsA(cached->second->GetTypeId(), type.objectType)) {
-        error = path + ": asset \"" + address + "\" is a " + std::string(TypeIds::NameOf(cached->second->GetTypeId())) +
+        error = path.str() + ": asset \"" + address + "\" is a " + std::string(TypeIds::NameOf(cached->second->GetTypeId())) +
                 ", expected " + std::string(typeName);
         return false;
       }
@@ -249,17 +237,17 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
       return true;
     }
     if (context_.resolver == nullptr) {
-      error = path + ": asset \"" + address + "\" cannot be resolved (no asset resolver)";
+      error = path.str() + ": asset \"" + address + "\" cannot be resolved (no asset resolver)";
       return false;
     }
     std::string why;
     Ref<Object> found = context_.resolver->Resolve(address, type.objectType, why);
     if (found == nullptr) {
-      error = path + ": asset \"" + address + "\": " + (why.empty() ? "not found" : why);
+      error = path.str() + ": asset \"" + address + "\": " + (why.empty() ? "not found" : why);
       return false;
     }
     if (!TypeIds::IsA(found->GetTypeId(), type.objectType)) {
-      error = path + ": asset \"" + address + "\" is a " + std::string(TypeIds::NameOf(found->GetTypeId())) +
+      error = path.str() + ": asset \"" + address + "\" is a " + std::string(TypeIds::NameOf(found->GetTypeId())) +
               ", expected " + std::string(typeName);
       return false;
     }
@@ -270,11 +258,11 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
   // Inline record: {"type": "Name" (optional), "fields": {...}}.
   const ClassInfo* cls = declared;
   if (auto t = node.find("type"); t != node.end()) {
-    if (!t->is_string()) return error = Expected(JoinPath(path, "type"), "class name", *t), false;
+    if (!t->is_string()) return error = Expected(path.Key("type"), "class name", *t), false;
     cls = context_.registry->FindClass(t->get_ref<const std::string&>());
-    if (cls == nullptr) return error = JoinPath(path, "type") + ": unknown class \"" + t->get<std::string>() + "\"", false;
+    if (cls == nullptr) return error = path.Key("type").str() + ": unknown class \"" + t->get<std::string>() + "\"", false;
     if (!TypeIds::IsA(cls->type(), type.objectType)) {
-      error = JoinPath(path, "type") + ": " + cls->name() + " is not a " + std::string(typeName);
+      error = path.Key("type").str() + ": " + cls->name() + " is not a " + std::string(typeName);
       return false;
     }
   }
@@ -285,10 +273,10 @@ bool JsonFieldReader::ConvertObject(const json& node, const ValueType& type, con
   return ConvertRecord(node, *cls, path, out, error);
 }
 
-bool JsonFieldReader::ConvertRecord(const json& node, const ClassInfo& cls, const std::string& path, Value& out,
+bool JsonFieldReader::ConvertRecord(const json& node, const ClassInfo& cls, const JsonPath& path, Value& out,
                                     std::string& error) {
   if (const std::string* key = UnknownKey(node, {"type", "fields"}))
-    return error = JoinPath(path, *key) + ": unknown key", false;
+    return error = path.Key(*key).str() + ": unknown key", false;
   static const json kNoFields = json::object();
   auto fields = node.find("fields");
   const json& f = fields != node.end() ? *fields : kNoFields;
@@ -297,12 +285,12 @@ bool JsonFieldReader::ConvertRecord(const json& node, const ClassInfo& cls, cons
     record = cls.Create();
     context_.created.push_back(record);
   }
-  if (!ApplyFields(f, cls, record.get(), JoinPath(path, "fields"), error)) return false;
+  if (!ApplyFields(f, cls, record.get(), path.Key("fields"), error)) return false;
   out = Value(record.get());
   return true;
 }
 
-bool JsonFieldReader::ConvertMath(const json& node, ValueKind kind, const std::string& path, Value& out,
+bool JsonFieldReader::ConvertMath(const json& node, ValueKind kind, const JsonPath& path, Value& out,
                                   std::string& error) {
   float f[4] = {0, 0, 0, 0};
   switch (kind) {
@@ -355,7 +343,7 @@ bool JsonFieldReader::ConvertMath(const json& node, ValueKind kind, const std::s
       }
       if (node.is_object() && node.size() == 1 && node.contains("euler")) {
         if (!ReadFloats(node["euler"], {"x", "y", "z"}, 3, f))
-          return error = Expected(JoinPath(path, "euler"), "Euler degrees [x, y, z]", node["euler"]), false;
+          return error = Expected(path.Key("euler"), "Euler degrees [x, y, z]", node["euler"]), false;
         out = Quaternion::Euler(f[0], f[1], f[2]);
         return true;
       }
@@ -406,12 +394,12 @@ bool JsonFieldReader::ConvertMath(const json& node, ValueKind kind, const std::s
       return true;
     }
     default:
-      error = path + ": " + std::string(KindName(kind)) + " values are not supported in documents";
+      error = path.str() + ": " + std::string(KindName(kind)) + " values are not supported in documents";
       return false;
   }
 }
 
-bool JsonFieldReader::ConvertVariant(const json& node, const std::string& path, Value& out, std::string& error) {
+bool JsonFieldReader::ConvertVariant(const json& node, const JsonPath& path, Value& out, std::string& error) {
   switch (node.type()) {
     case json::value_t::null: out = Value(); return true;
     case json::value_t::boolean: out = node.get<bool>(); return true;
@@ -431,7 +419,7 @@ bool JsonFieldReader::ConvertVariant(const json& node, const std::string& path, 
       Value::List items;
       for (std::size_t i = 0; i < node.size(); ++i) {
         Value item;
-        if (!ConvertVariant(node[i], IndexPath(path, i), item, error)) return false;
+        if (!ConvertVariant(node[i], path.Index(i), item, error)) return false;
         items.push_back(std::move(item));
       }
       out = std::move(items);
@@ -442,14 +430,14 @@ bool JsonFieldReader::ConvertVariant(const json& node, const std::string& path, 
   }
 }
 
-bool JsonFieldReader::ApplyFields(const json& fields, const ClassInfo& cls, Object* target, const std::string& path,
+bool JsonFieldReader::ApplyFields(const json& fields, const ClassInfo& cls, Object* target, const JsonPath& path,
                                   std::string& error) {
   if (!fields.is_object()) return error = Expected(path, "object of fields", fields), false;
   for (auto it = fields.begin(); it != fields.end(); ++it) {
-    const std::string fieldPath = JoinPath(path, it.key());
+    const JsonPath fieldPath = path.Key(it.key());
     const FieldInfo* field = cls.FindField(it.key());
     if (field == nullptr || !field->isSerialized()) {
-      error = fieldPath + ": unknown field of " + cls.name();
+      error = fieldPath.str() + ": unknown field of " + cls.name();
       return false;
     }
     Value value;
@@ -457,7 +445,7 @@ bool JsonFieldReader::ApplyFields(const json& fields, const ClassInfo& cls, Obje
     if (target != nullptr) {
       std::string why;
       if (!field->SetValue(target, value, &why)) {
-        error = fieldPath + ": " + why;
+        error = fieldPath.str() + ": " + why;
         return false;
       }
     }

@@ -8,6 +8,7 @@
 
 #include "engine/reflect/ClassInfo.h"
 #include "engine/reflect/DocumentContext.h"
+#include "engine/reflect/JsonPath.h"
 #include "engine/reflect/Value.h"
 
 namespace engine {
@@ -20,36 +21,32 @@ class JsonFieldReader {
   explicit JsonFieldReader(DocumentContext& context) : context_(context) {}
 
   // On failure `error` is "<path>: <what was expected>".
-  bool Convert(const nlohmann::json& node, const ValueType& type, const std::string& path, Value& out,
+  bool Convert(const nlohmann::json& node, const ValueType& type, const JsonPath& path, Value& out,
                std::string& error);
 
   // Applies a "fields" object to `target` (null in the checking pass) of class `cls`.
-  bool ApplyFields(const nlohmann::json& fields, const ClassInfo& cls, Object* target, const std::string& path,
+  bool ApplyFields(const nlohmann::json& fields, const ClassInfo& cls, Object* target, const JsonPath& path,
                    std::string& error);
 
   // "number", "string", "array", ... as JSON calls its kinds.
   static const char* JsonKind(const nlohmann::json& node);
 
  private:
-  bool ConvertObject(const nlohmann::json& node, const ValueType& type, const std::string& path, Value& out,
+  bool ConvertObject(const nlohmann::json& node, const ValueType& type, const JsonPath& path, Value& out,
                      std::string& error);
-  bool ConvertRecord(const nlohmann::json& node, const ClassInfo& cls, const std::string& path, Value& out,
+  bool ConvertRecord(const nlohmann::json& node, const ClassInfo& cls, const JsonPath& path, Value& out,
                      std::string& error);
-  bool ConvertMath(const nlohmann::json& node, ValueKind kind, const std::string& path, Value& out,
+  bool ConvertMath(const nlohmann::json& node, ValueKind kind, const JsonPath& path, Value& out,
                    std::string& error);
-  bool ConvertEnum(const nlohmann::json& node, const ValueType& type, const std::string& path, Value& out,
+  bool ConvertEnum(const nlohmann::json& node, const ValueType& type, const JsonPath& path, Value& out,
                    std::string& error);
-  bool ConvertVariant(const nlohmann::json& node, const std::string& path, Value& out, std::string& error);
+  bool ConvertVariant(const nlohmann::json& node, const JsonPath& path, Value& out, std::string& error);
 
   DocumentContext& context_;
 };
 
 // "path: expected X, got Y"
-std::string Expected(const std::string& path, std::string_view what, const nlohmann::json& got);
-
-// JSON paths for error texts: "a.b" (just "b" at the top) and "a[3]".
-std::string JoinPath(const std::string& path, std::string_view key);
-std::string IndexPath(const std::string& path, std::size_t index);
+std::string Expected(const JsonPath& path, std::string_view what, const nlohmann::json& got);
 
 // The first key of the object `node` that is not one of `keys`, or nullptr.
 const std::string* UnknownKey(const nlohmann::json& node, std::initializer_list<std::string_view> keys);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/content/ContentCatalog.h"
+#include "engine/core/JsonReader.h"
 #include "engine/io/File.h"
 #include "engine/io/Path.h"
 
@@ -56,7 +57,10 @@ std::optional<std::string> ContentProject::Resolve(const std::string& path) cons
 bool ContentProject::Load(const std::string& file, ContentProject& out, std::string& error) {
   const std::string name = engine::Path::GetFileName(file);
   if (!engine::File::Exists(file)) return Fail(error, name, "$", "no such file");
-  const json root = json::parse(engine::File::ReadAllText(file), nullptr, false);
+  json root;
+  std::string problem;
+  if (engine::JsonReader::Parse(engine::File::ReadAllText(file), root, problem) == engine::JsonReader::Result::TooDeep)
+    return Fail(error, name, "$", problem);
   if (root.is_discarded() || !root.is_object()) return Fail(error, name, "$", "expected a JSON object");
   ContentProject project;
   project.folder = engine::Path::GetDirectoryName(engine::Path::Normalize(file));

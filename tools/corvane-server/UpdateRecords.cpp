@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/JsonReader.h"
+
 namespace corvane::server {
 namespace {
 namespace fs = std::filesystem;
@@ -102,7 +104,8 @@ std::vector<std::string> UpdateRecords::RecordNames(const std::string& kind, con
 
 bool UpdateRecords::Parse(const std::string& text, const std::string& kind, const std::string& base,
                           std::string& json, std::string& error) {
-  const Json parsed = Json::parse(text, nullptr, false);
+  Json parsed;
+  if (engine::JsonReader::Parse(text, parsed, error) == engine::JsonReader::Result::TooDeep) return false;
   if (parsed.is_discarded() || !parsed.is_object()) {
     error = "not a JSON object";
     return false;

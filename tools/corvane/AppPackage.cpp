@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonReader.h"
 #include "tools/corvane/JsonFields.h"
 
 namespace corvane {
@@ -32,7 +33,12 @@ bool AppPackage::ReadManifest(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  nlohmann::json doc;
+  std::string problem;
+  if (engine::JsonReader::Parse(text.str(), doc, problem) == engine::JsonReader::Result::TooDeep) {
+    error = "package.json: " + problem;
+    return false;
+  }
   JsonFields fields("package.json", doc, error);
   if (!fields.IsObject()) return false;
   fields.Known({"productName", "companyName", "identifier", "version", "scenes",

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Screen.h"
 #include "tools/corvane/JsonFields.h"
 
@@ -260,8 +261,13 @@ bool DeviceProfile::Load(const std::string& path, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
   const std::string document = "device profile \"" + path + "\"";
+  nlohmann::json doc;
+  std::string problem;
+  if (engine::JsonReader::Parse(text.str(), doc, problem) == engine::JsonReader::Result::TooDeep) {
+    error = document + ": " + problem;
+    return false;
+  }
   JsonFields fields(document, doc, error);
   if (!fields.IsObject()) return false;
   fields.Known({"name", "platform", "screenWidth", "screenHeight", "dpi", "language", "native"});

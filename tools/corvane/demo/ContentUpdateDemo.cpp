@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
@@ -67,10 +68,13 @@ engine::Routine ContentUpdateDemo::CheckVersion() {
   Say("POST " + request->url());
   co_await *request->SendWebRequest();
   if (!Check(request->result() == engine::WebRequestResult::Success, "version check: " + request->error())) co_return;
-  const nlohmann::json info = nlohmann::json::parse(request->downloadHandler()->text(), nullptr, false);
-  const nlohmann::json data = info.is_object() && info.value("data", nlohmann::json()).is_string()
-                                  ? nlohmann::json::parse(info["data"].get<std::string>(), nullptr, false)
-                                  : nlohmann::json();
+  std::string problem;
+  nlohmann::json info;
+  engine::JsonReader::Parse(request->downloadHandler()->text(), info, problem);
+  nlohmann::json data;
+  if (auto found = info.find("data"); info.is_object() && found != info.end() && found->is_string()) {
+    engine::JsonReader::Parse(found->get_ref<const std::string&>(), data, problem);
+  }
   if (!Check(data.is_object() && data.value("hash", "") != "", "version check: no version record")) co_return;
   hash_ = data["hash"].get<std::string>();
   catalogUrl_ = data.value("catalog_url", "");
