@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/content/ResourceLocator.h"
+#include "engine/content/SafeFileName.h"
 
 namespace engine {
 
@@ -47,9 +48,5 @@ struct ContentCatalog {
   // its name. `expand` rewrites internal ids (placeholders); may be empty.
   std::unique_ptr<ResourceLocator> BuildLocator(const std::function<std::string(std::string_view)>& expand) const;
 };
-
-// One path component that cannot leave its folder: not empty, no separator,
-// not "." or "..", no NUL or control character.
-bool IsSafeFileName(std::string_view name);
 
 }  // namespace engine
