@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/content/Hash128.h"
+#include "engine/content/JsonEventReader.h"
 #include "engine/content/SafeFileName.h"
 
 namespace engine {
@@ -26,7 +27,7 @@ bool IsHex64(const std::string& text) {
 bool CatalogParser::Parse(std::string_view text, ContentCatalog& out, std::string& error) {
   CatalogParser parser;
   parser.frames_.reserve(8);
-  json::sax_parse(text.begin(), text.end(), &parser);
+  JsonEventReader<CatalogParser>(text, parser).Read();
   return parser.Finish(out, error);
 }
 
@@ -34,20 +35,16 @@ bool CatalogParser::Parse(std::string_view text, ContentCatalog& out, std::strin
 
 bool CatalogParser::null() { return OnValue({}); }
 bool CatalogParser::boolean(bool) { return OnValue({.kind = Kind::Bool}); }
-bool CatalogParser::number_integer(json::number_integer_t value) {
-  // The lexer hands out non-negative integers as unsigned, so this one is below zero (or "-0").
-  return OnValue({.kind = Kind::Negative, .integer = value});
-}
-bool CatalogParser::number_unsigned(json::number_unsigned_t value) {
+bool CatalogParser::number_integer(std::int64_t value) { return OnValue({.kind = Kind::Negative, .integer = value}); }
+bool CatalogParser::number_unsigned(std::uint64_t value) {
   return OnValue({.kind = Kind::Unsigned, .unsignedValue = value});
 }
-bool CatalogParser::number_float(json::number_float_t, const json::string_t&) { return OnValue({.kind = Kind::Float}); }
-bool CatalogParser::string(json::string_t& value) { return OnValue({.kind = Kind::String, .text = &value}); }
-bool CatalogParser::binary(json::binary_t&) { return OnValue({.kind = Kind::Null}); }
-bool CatalogParser::start_object(std::size_t) { return OnValue({.kind = Kind::Object}); }
-bool CatalogParser::start_array(std::size_t) { return OnValue({.kind = Kind::Array}); }
+bool CatalogParser::number_float(std::string_view) { return OnValue({.kind = Kind::Float}); }
+bool CatalogParser::string(std::string& value) { return OnValue({.kind = Kind::String, .text = &value}); }
+bool CatalogParser::start_object() { return OnValue({.kind = Kind::Object}); }
+bool CatalogParser::start_array() { return OnValue({.kind = Kind::Array}); }
 
-bool CatalogParser::key(json::string_t& name) {
+bool CatalogParser::key(std::string& name) {
   const Frame top = frames_.back().frame;
   if (top == Frame::Root || top == Frame::Bundle) key_ = name;
   return true;
@@ -72,10 +69,7 @@ bool CatalogParser::end_array() {
   return true;
 }
 
-bool CatalogParser::parse_error(std::size_t, const std::string&, const json::exception&) {
-  syntaxError_ = true;
-  return false;
-}
+void CatalogParser::parse_error() { syntaxError_ = true; }
 
 // --- values by place ----------------------------------------------------------
 

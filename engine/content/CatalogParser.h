@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/content/ContentCatalog.h"
 
 namespace engine {
@@ -22,8 +20,6 @@ namespace engine {
 // top-level fields, the bundles, the name tables and the entries.
 class CatalogParser {
  public:
-  using json = nlohmann::json;
-
   // Deepest nesting accepted in catalog text; a catalog needs four levels.
   // Stands in for the project-wide limit of outside JSON readers until the
   // two are joined.
@@ -31,20 +27,19 @@ class CatalogParser {
 
   static bool Parse(std::string_view text, ContentCatalog& out, std::string& error);
 
-  // The SAX events (nlohmann::json::sax_parse). False stops the parse.
+  // The events of JsonEventReader. False stops the read.
   bool null();
   bool boolean(bool value);
-  bool number_integer(json::number_integer_t value);
-  bool number_unsigned(json::number_unsigned_t value);
-  bool number_float(json::number_float_t value, const json::string_t& text);
-  bool string(json::string_t& value);
-  bool binary(json::binary_t& value);
-  bool start_object(std::size_t elements);
-  bool key(json::string_t& name);
+  bool number_integer(std::int64_t value);
+  bool number_unsigned(std::uint64_t value);
+  bool number_float(std::string_view text);
+  bool string(std::string& value);
+  bool start_object();
+  bool key(std::string& name);
   bool end_object();
-  bool start_array(std::size_t elements);
+  bool start_array();
   bool end_array();
-  bool parse_error(std::size_t position, const std::string& token, const json::exception& ex);
+  void parse_error();
 
  private:
   enum class Kind { Null, Bool, Negative, Unsigned, Float, String, Object, Array };

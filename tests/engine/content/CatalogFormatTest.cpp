@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/content/CatalogParser.h"
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/Hash128.h"
@@ -143,6 +145,47 @@ TEST(CatalogFormatTest, EntriesBeforeTheirTablesAndRepeatedKeysRead) {
   EXPECT_TRUE(catalog.entries[1].labels.empty());
   EXPECT_EQ(catalog.bundles.at(0).size, 1);
   EXPECT_EQ(catalog.locatorId, "d");
+}
+
+TEST(CatalogFormatTest, ReadsStrictJsonWithItsEscapesAndUtf8) {
+  struct Case {
+    std::string locatorId;  // as written in the text
+    std::string before, after;
+    std::optional<std::string> read;  // none: "not JSON"
+  };
+  const Case cases[] = {
+      {R"("d\u00e9\n\/")", "", "", "d\xC3\xA9\n/"},
+      {R"("\ud83d\ude00")", "", "", "\xF0\x9F\x98\x80"},
+      {"\"\xF4\x8F\xBF\xBF\"", "", "", "\xF4\x8F\xBF\xBF"},
+      {R"("d")", "\xEF\xBB\xBF", "", "d"},                     // byte order mark
+      {R"("d")", "", std::string("\0junk", 5), "d"},           // text ends at a NUL, as it always did
+      {R"("\ud800")", "", "", std::nullopt},                   // lone surrogate
+      {R"("\udc00\ud800")", "", "", std::nullopt},
+      {"\"\xC0\x80\"", "", "", std::nullopt},                  // overlong
+      {"\"\xED\xA0\x80\"", "", "", std::nullopt},              // surrogate in UTF-8
+      {"\"\xF4\x90\x80\x80\"", "", "", std::nullopt},          // past U+10FFFF
+      {"\"\xE2\x82\"", "", "", std::nullopt},                  // cut sequence
+      {"\"a\x01\"", "", "", std::nullopt},                     // raw control character
+      {R"("\x")", "", "", std::nullopt},
+      {R"("d")", "\xEF\xBB", "", std::nullopt},
+      {R"("d")", "", ",", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.before + R"({"format": "corvane-catalog", "version": 1, "locatorId": )" + c.locatorId +
+                             R"(, "types": [], "labels": [], "bundles": [], "entries": []})" + c.after;
+    ContentCatalog catalog;
+    std::string error;
+    const bool read = ContentCatalog::Parse(text, catalog, error);
+    EXPECT_EQ(read, c.read.has_value()) << c.locatorId << ": " << error;
+    EXPECT_EQ(read ? catalog.locatorId : error, c.read.value_or("catalog: $: not JSON")) << c.locatorId;
+  }
+  // Numbers: only whole ones count as integers, and a size must fit 64 bits.
+  for (const char* number : {"01", "1.", "-", "+1", "1e", ".5", "0x1"}) {
+    ContentCatalog catalog;
+    std::string error;
+    EXPECT_FALSE(ContentCatalog::Parse(std::string(R"({"version": )") + number + "}", catalog, error)) << number;
+    EXPECT_EQ(error, "catalog: $: not JSON") << number;
+  }
 }
 
 TEST(CatalogFormatTest, NestingIsLimitedAtTheSharedDepth) {
