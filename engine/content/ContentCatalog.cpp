@@ -1,6 +1,7 @@
 #include "engine/content/ContentCatalog.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -52,35 +53,61 @@ std::string ContentCatalog::ToJson() const {
   return root.dump() + "\n";
 }
 
-std::unique_ptr<ResourceLocator> ContentCatalog::BuildLocator(
-    const std::function<std::string(std::string_view)>& expand) const {
-  auto locator = std::make_unique<ResourceLocator>(locatorId);
-  locator->Reserve(bundles.size() + entries.size() + 64);
+namespace {
+
+using Expand = std::function<std::string(std::string_view)>;
+
+ResourceLocationPtr BundleLocation(const ContentCatalog::Bundle& bundle, const Expand& expand) {
+  BundleRequestOptions options;
+  options.BundleName = bundle.name;
+  options.Hash = Hash128::Parse(bundle.sha256.substr(0, 32)).ToString();
+  options.Sha256 = bundle.sha256;
+  options.BundleSize = bundle.size;
+  const std::string fileName = bundle.internalId.substr(bundle.internalId.find_last_of("/\\") + 1);
+  return std::make_shared<const ResourceLocation>(expand ? expand(bundle.internalId) : bundle.internalId, fileName,
+                                                  ResourceLocation::kBundleType, std::vector<ResourceLocationPtr>{},
+                                                  options);
+}
+
+// Copies the entry strings out of a catalog that stays, moves them out of one
+// that is used up (on a big catalog that is a large share of the work).
+template <class Catalog>
+std::unique_ptr<ResourceLocator> MakeLocator(Catalog& catalog, const Expand& expand) {
+  constexpr bool kMove = !std::is_const_v<Catalog>;
+  auto locator = std::make_unique<ResourceLocator>(catalog.locatorId);
+  locator->Reserve(catalog.bundles.size() + catalog.entries.size() + 64);
   std::vector<ResourceLocationPtr> bundleLocations;
-  bundleLocations.reserve(bundles.size());
-  for (const Bundle& bundle : bundles) {
-    BundleRequestOptions options;
-    options.BundleName = bundle.name;
-    options.Hash = Hash128::Parse(bundle.sha256.substr(0, 32)).ToString();
-    options.Sha256 = bundle.sha256;
-    options.BundleSize = bundle.size;
-    const std::string fileName = bundle.internalId.substr(bundle.internalId.find_last_of("/\\") + 1);
-    auto location = std::make_shared<const ResourceLocation>(expand ? expand(bundle.internalId) : bundle.internalId,
-                                                             fileName, ResourceLocation::kBundleType,
-                                                             std::vector<ResourceLocationPtr>{}, options);
-    locator->Add(bundle.name, location);
-    bundleLocations.push_back(std::move(location));
+  bundleLocations.reserve(catalog.bundles.size());
+  for (const ContentCatalog::Bundle& bundle : catalog.bundles) {
+    bundleLocations.push_back(BundleLocation(bundle, expand));
+    locator->Add(bundle.name, bundleLocations.back());
   }
-  for (const Entry& entry : entries) {
+  for (auto& entry : catalog.entries) {
     std::vector<ResourceLocationPtr> dependencies;
     dependencies.reserve(entry.bundles.size());
     for (int index : entry.bundles) dependencies.push_back(bundleLocations[static_cast<std::size_t>(index)]);
-    auto location = std::make_shared<const ResourceLocation>(entry.internalId, entry.address, entry.type,
-                                                             std::move(dependencies));
-    locator->Add(entry.address, location);
+    ResourceLocationPtr location;
+    if constexpr (kMove) {
+      location = std::make_shared<const ResourceLocation>(std::move(entry.internalId), std::move(entry.address),
+                                                          entry.type, std::move(dependencies));
+    } else {
+      location = std::make_shared<const ResourceLocation>(entry.internalId, entry.address, entry.type,
+                                                          std::move(dependencies));
+    }
+    locator->Add(location->PrimaryKey(), location);
     for (const std::string& label : entry.labels) locator->Add(label, location);
   }
   return locator;
+}
+
+}  // namespace
+
+std::unique_ptr<ResourceLocator> ContentCatalog::BuildLocator(const Expand& expand) const& {
+  return MakeLocator(*this, expand);
+}
+
+std::unique_ptr<ResourceLocator> ContentCatalog::BuildLocator(const Expand& expand) && {
+  return MakeLocator(*this, expand);
 }
 
 }  // namespace engine

@@ -46,7 +46,10 @@ struct ContentCatalog {
 
   // The locator: each entry under its address and labels, each bundle under
   // its name. `expand` rewrites internal ids (placeholders); may be empty.
-  std::unique_ptr<ResourceLocator> BuildLocator(const std::function<std::string(std::string_view)>& expand) const;
+  std::unique_ptr<ResourceLocator> BuildLocator(const std::function<std::string(std::string_view)>& expand) const&;
+  // The same from a catalog that is used up: its entries' ids move into the
+  // locations, which leaves their addresses and internal ids empty.
+  std::unique_ptr<ResourceLocator> BuildLocator(const std::function<std::string(std::string_view)>& expand) &&;
 };
 
 }  // namespace engine

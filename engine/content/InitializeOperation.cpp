@@ -108,9 +108,9 @@ void InitializeOperation::Step() {
         return;
       }
     }
-    locators.push_back(catalog.BuildLocator([&](std::string_view raw) { return content.ExpandVariables(raw); }));
     records.push_back({catalog.locatorId, entry.primaryKey, stem, content.ExpandVariables(entry.remoteHash),
                        content.ExpandVariables(entry.remoteCatalog)});
+    locators.push_back(std::move(catalog).BuildLocator([&](std::string_view raw) { return content.ExpandVariables(raw); }));
   }
   content.InstallCatalogs(std::move(locators), std::move(records), settings.maxConcurrentWebRequests,
                           settings.webRequestTimeout);
