@@ -110,6 +110,10 @@ void BM_InitializeCatalog(benchmark::State& state) {
     init.WaitForCompletion();
     if (init.Status() != engine::AsyncOperationStatus::Succeeded) state.SkipWithError("initialisation failed");
     init.Release();
+    // A game initialises once per run, with no earlier catalog to tear down.
+    state.PauseTiming();
+    content.Reset();
+    state.ResumeTiming();
   }
   state.counters["locations"] = static_cast<double>(state.range(0));
 }
