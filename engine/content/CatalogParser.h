@@ -21,8 +21,8 @@ namespace engine {
 class CatalogParser {
  public:
   // Deepest nesting accepted in catalog text; a catalog needs four levels.
-  // Stands in for the project-wide limit of outside JSON readers until the
-  // two are joined.
+  // The same value as the shared limit of every outside JSON reader: to be
+  // replaced by that constant when the two meet in one tree.
   static constexpr std::size_t kMaxJsonDepth = 256;
 
   static bool Parse(std::string_view text, ContentCatalog& out, std::string& error);
