@@ -32,7 +32,12 @@ std::optional<std::string> CatalogCache::Load(std::string_view stem) const {
   const auto hash = StoredHash(stem);
   if (!hash) return std::nullopt;
   std::string text = File::ReadAllText(JsonPath(stem));
-  if (Hash128::Compute(text) != Hash128::Parse(*hash)) return std::nullopt;
+  if (Hash128::Compute(text) != Hash128::Parse(*hash)) {
+    // Dropped, not just passed over: the update check compares the stored
+    // hash alone and would otherwise call a damaged copy up to date.
+    Remove(stem);
+    return std::nullopt;
+  }
   return text;
 }
 

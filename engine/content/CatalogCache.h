@@ -23,7 +23,8 @@ class CatalogCache {
 
   // The stored hash when the copy is complete and intact.
   std::optional<std::string> StoredHash(std::string_view stem) const;
-  // The catalog text of an intact copy.
+  // The catalog text of an intact copy; a copy whose text does not match its
+  // hash is removed.
   std::optional<std::string> Load(std::string_view stem) const;
   // Replaces the copy; false (old copy dropped, nothing half-written kept) on failure.
   bool Store(std::string_view stem, std::string_view catalogText, std::string_view hash) const;

@@ -96,7 +96,7 @@ bool CatalogUpdateOperation::Advance(Check& check) {
     FailCatalog("cannot store catalog copy " + check.record.stem);
     return false;
   }
-  content.InstallLocator(catalog.BuildLocator([&](std::string_view raw) { return content.ExpandVariables(raw); }));
+  content.InstallLocator(std::move(catalog).BuildLocator([&](std::string_view raw) { return content.ExpandVariables(raw); }));
   ids.push_back(check.record.locatorId);
   check.done = true;
   return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/content/ResourceLocator.h"
+#include "engine/content/SafeFileName.h"
 
 namespace engine {
 
@@ -45,11 +46,10 @@ struct ContentCatalog {
 
   // The locator: each entry under its address and labels, each bundle under
   // its name. `expand` rewrites internal ids (placeholders); may be empty.
-  std::unique_ptr<ResourceLocator> BuildLocator(const std::function<std::string(std::string_view)>& expand) const;
+  std::unique_ptr<ResourceLocator> BuildLocator(const std::function<std::string(std::string_view)>& expand) const&;
+  // The same from a catalog that is used up: its entries' ids move into the
+  // locations, which leaves their addresses and internal ids empty.
+  std::unique_ptr<ResourceLocator> BuildLocator(const std::function<std::string(std::string_view)>& expand) &&;
 };
-
-// One path component that cannot leave its folder: not empty, no separator,
-// not "." or "..", no NUL or control character.
-bool IsSafeFileName(std::string_view name);
 
 }  // namespace engine

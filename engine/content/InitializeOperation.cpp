@@ -3,7 +3,9 @@
 #include "engine/content/CatalogReader.h"
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/ContentSystem.h"
+#include "engine/content/Hash128.h"
 #include "engine/content/RuntimeSettings.h"
+#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/io/File.h"
 #include "engine/io/Path.h"
@@ -19,6 +21,28 @@ std::string StemOf(const std::string& id) {
 }
 
 bool IsRelative(const std::string& id) { return id.find("://") == std::string::npos && !Path::IsAbsolute(id); }
+
+// A catalog named after a hash (the builder's "<h>.bundle") must hold the
+// catalog text of that hash: an error page or a cut transfer saved under
+// the name does not.
+bool MatchesItsName(const std::string& stem, const std::string& catalogText) {
+  const Hash128 named = Hash128::Parse(stem);
+  return !named.isValid() || Hash128::Compute(catalogText) == named;
+}
+
+// Settings and catalog files the game downloaded live under the persistent
+// data path; one that cannot be used is deleted, so that the next run
+// fetches it again instead of failing on it forever. Shipped files are
+// never touched.
+std::string DropIfDownloaded(const std::filesystem::path& file) {
+  const std::string& data = Application::persistentDataPath();
+  if (data.empty() || !File::Exists(file)) return {};
+  const std::filesystem::path inside =
+      file.lexically_normal().lexically_relative(std::filesystem::path(data).lexically_normal());
+  if (inside.empty() || inside == "." || *inside.begin() == "..") return {};
+  File::Delete(file);
+  return " (deleted " + file.string() + ")";
+}
 
 }  // namespace
 
@@ -40,7 +64,7 @@ void InitializeOperation::Step() {
   const std::string text(bytes.begin(), bytes.end());
   RuntimeSettings settings;
   if (!RuntimeSettings::Parse(text, settings, error)) {
-    FailCatalog(settingsPath + ": " + error);
+    FailCatalog(settingsPath + ": " + error + DropIfDownloaded(*file));
     return;
   }
 
@@ -71,17 +95,22 @@ void InitializeOperation::Step() {
       const auto catalogFile = BundleProvider::LocalPath(resolved);
       std::string catalogText;
       if (!catalogFile || !CatalogReader::ReadFile(*catalogFile, catalogText, error)) {
-        FailCatalog("cannot read catalog " + resolved + ": " + error);
+        FailCatalog("cannot read catalog " + resolved + ": " + error +
+                    (catalogFile ? DropIfDownloaded(*catalogFile) : std::string()));
+        return;
+      }
+      if (!MatchesItsName(stem, catalogText)) {
+        FailCatalog("catalog " + resolved + " does not match its hash " + stem + DropIfDownloaded(*catalogFile));
         return;
       }
       if (!ContentCatalog::Parse(catalogText, catalog, error)) {
-        FailCatalog(resolved + ": " + error);
+        FailCatalog(resolved + ": " + error + DropIfDownloaded(*catalogFile));
         return;
       }
     }
-    locators.push_back(catalog.BuildLocator([&](std::string_view raw) { return content.ExpandVariables(raw); }));
     records.push_back({catalog.locatorId, entry.primaryKey, stem, content.ExpandVariables(entry.remoteHash),
                        content.ExpandVariables(entry.remoteCatalog)});
+    locators.push_back(std::move(catalog).BuildLocator([&](std::string_view raw) { return content.ExpandVariables(raw); }));
   }
   content.InstallCatalogs(std::move(locators), std::move(records), settings.maxConcurrentWebRequests,
                           settings.webRequestTimeout);

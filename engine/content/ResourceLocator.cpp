@@ -6,7 +6,9 @@ namespace engine {
 
 void ResourceLocator::Add(const std::string& key, ResourceLocationPtr location) {
   auto [it, inserted] = map_.try_emplace(key);
-  if (inserted) keys_.push_back(key);
+  // Map nodes never move, so the order list can point at their keys
+  // instead of keeping a second copy of every address.
+  if (inserted) keys_.push_back(it->first);
   it->second.push_back(std::move(location));
 }
 
@@ -32,7 +34,7 @@ bool ResourceLocator::HasKey(std::string_view key) const { return map_.find(key)
 std::vector<ResourceLocationPtr> ResourceLocator::AllLocations() const {
   std::vector<ResourceLocationPtr> result;
   std::unordered_set<const ResourceLocation*> seen;
-  for (const std::string& key : keys_) {
+  for (const std::string_view key : keys_) {
     for (const ResourceLocationPtr& location : map_.find(key)->second) {
       if (seen.insert(location.get()).second) result.push_back(location);
     }

@@ -24,8 +24,9 @@ class ResourceLocator {
   // false when there are none.
   bool Locate(std::string_view key, TypeId type, std::vector<ResourceLocationPtr>& out) const;
   bool HasKey(std::string_view key) const;
-  // Keys in first-added order.
-  const std::vector<std::string>& Keys() const noexcept { return keys_; }
+  // Keys in first-added order (views of the map's own keys: valid as long
+  // as the locator).
+  const std::vector<std::string_view>& Keys() const noexcept { return keys_; }
   // Every distinct location listed under any key, each once, in key order.
   std::vector<ResourceLocationPtr> AllLocations() const;
   std::size_t KeyCount() const noexcept { return keys_.size(); }
@@ -37,7 +38,7 @@ class ResourceLocator {
   };
   std::string locatorId_;
   std::unordered_map<std::string, std::vector<ResourceLocationPtr>, Hash, std::equal_to<>> map_;
-  std::vector<std::string> keys_;
+  std::vector<std::string_view> keys_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
-// Initialising the content system from a catalog of 20,000 locations (the
-// target is under 100 ms), against parsing the same catalog text alone.
+// Initialising the content system from a catalog bundle of 20,000 locations
+// (target under 30 ms) and of 200,000 (under 300 ms), against the raw cost of
+// reading the same catalog text: one JSON pass that builds nothing.
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -22,15 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLocations = 20000;
+constexpr int kSmall = 20000;
+constexpr int kLarge = 200000;
 
 struct Fixture {
   fs::path root;
   std::string settings;
   std::string catalogText;
 
-  Fixture() {
-    root = fs::temp_directory_path() / ("corvane-content-bench-" + std::to_string(::getpid()));
+  explicit Fixture(int locations) {
+    root = fs::temp_directory_path() /
+           ("corvane-content-bench-" + std::to_string(::getpid()) + "-" + std::to_string(locations));
     fs::create_directories(root / "persistent");
     engine::ContentCatalog catalog;
     catalog.locatorId = "bench";
@@ -39,7 +42,7 @@ struct Fixture {
                                  engine::Hash128::Compute(std::to_string(b)).ToString() +
                                      engine::Hash128::Compute(std::to_string(b)).ToString(), 1000000});
     }
-    for (int i = 0; i < kLocations; ++i) {
+    for (int i = 0; i < locations; ++i) {
       engine::ContentCatalog::Entry entry;
       entry.address = "Assets/AssetPackage/ui/item_" + std::to_string(i) + ".png";
       entry.internalId = entry.address;
@@ -64,18 +67,27 @@ struct Fixture {
   ~Fixture() { fs::remove_all(root); }
 };
 
-Fixture& TheFixture() {
-  static Fixture fixture;
-  return fixture;
+Fixture& TheFixture(int locations) {
+  static Fixture small(kSmall);
+  if (locations == kSmall) return small;
+  static Fixture large(kLarge);
+  return large;
 }
 
-void BM_ParseCatalogJsonOnly(benchmark::State& state) {
-  const std::string& text = TheFixture().catalogText;
+// The raw baseline: nlohmann's event parser over the catalog text with a
+// handler that keeps nothing (what json::accept runs).
+void BM_JsonPassOnly(benchmark::State& state) {
+  const std::string& text = TheFixture(static_cast<int>(state.range(0))).catalogText;
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::accept(text));
+}
+
+void BM_ParseCatalogDocument(benchmark::State& state) {
+  const std::string& text = TheFixture(static_cast<int>(state.range(0))).catalogText;
   for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
 }
 
 void BM_ParseCatalog(benchmark::State& state) {
-  const std::string& text = TheFixture().catalogText;
+  const std::string& text = TheFixture(static_cast<int>(state.range(0))).catalogText;
   for (auto _ : state) {
     engine::ContentCatalog catalog;
     std::string error;
@@ -86,36 +98,51 @@ void BM_ParseCatalog(benchmark::State& state) {
 void BM_BuildLocator(benchmark::State& state) {
   engine::ContentCatalog catalog;
   std::string error;
-  engine::ContentCatalog::Parse(TheFixture().catalogText, catalog, error);
+  engine::ContentCatalog::Parse(TheFixture(static_cast<int>(state.range(0))).catalogText, catalog, error);
   for (auto _ : state) benchmark::DoNotOptimize(catalog.BuildLocator(nullptr));
 }
 
-void BM_InitializeCatalog20000(benchmark::State& state) {
-  Fixture& fixture = TheFixture();
+void BM_InitializeCatalog(benchmark::State& state) {
+  Fixture& fixture = TheFixture(static_cast<int>(state.range(0)));
   engine::ContentSystem& content = engine::ContentSystem::instance();
   for (auto _ : state) {
     engine::AsyncOperationHandle init = content.InitializeAsync(fixture.settings);
     init.WaitForCompletion();
     if (init.Status() != engine::AsyncOperationStatus::Succeeded) state.SkipWithError("initialisation failed");
     init.Release();
+    // A game initialises once per run, with no earlier catalog to tear down.
+    state.PauseTiming();
+    content.Reset();
+    state.ResumeTiming();
   }
-  state.counters["locations"] = static_cast<double>(kLocations);
+  state.counters["locations"] = static_cast<double>(state.range(0));
 }
 
-BENCHMARK(BM_ParseCatalogJsonOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseCatalog)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildLocator)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InitializeCatalog20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonPassOnly)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCatalogDocument)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCatalog)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildLocator)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitializeCatalog)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+
+void Report(const bench::RunRecorder& reporter, int locations, double targetMs) {
+  const std::string n = "/" + std::to_string(locations);
+  const double init = reporter.Nanoseconds("BM_InitializeCatalog" + n) / 1e6;
+  if (init == 0) return;
+  std::printf("initialise %d locations (%zu bytes of catalog text): %.1f ms (target < %.0f ms), %.2fx a bare JSON pass; "
+              "reading the catalog alone %.2fx\n",
+              locations, TheFixture(locations).catalogText.size(), init, targetMs,
+              reporter.Ratio("BM_InitializeCatalog" + n, "BM_JsonPassOnly" + n),
+              reporter.Ratio("BM_ParseCatalog" + n, "BM_JsonPassOnly" + n));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::RunRecorder reporter;
   if (!reporter.RunAll(argc, argv)) return 1;
-  const double init = reporter.Nanoseconds("BM_InitializeCatalog20000") / 1e6;
-  std::printf("\ncatalog text: %zu bytes\n", TheFixture().catalogText.size());
-  std::printf("initialise 20000 locations: %.1f ms (target < 100 ms), %.2fx a bare JSON parse\n", init,
-              reporter.Ratio("BM_InitializeCatalog20000", "BM_ParseCatalogJsonOnly"));
+  std::printf("\n");
+  Report(reporter, kSmall, 30);
+  Report(reporter, kLarge, 300);
   benchmark::Shutdown();
   engine::ContentSystem::instance().Reset();
   engine::Runtime::Shutdown();

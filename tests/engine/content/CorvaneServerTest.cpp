@@ -1,11 +1,17 @@
 #include "tests/engine/content/ContentFixture.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestCertificates.h"
+#include "tools/corvane-content/BundleWriter.h"
 
+#include "engine/content/CatalogReader.h"
+#include "engine/content/ContentCatalog.h"
 #include "engine/content/Hash128.h"
 #include "engine/content/RuntimeSettings.h"
 #include "engine/render/Sprite.h"
 #include "engine/web/CertificateHandler.h"
+#include "engine/web/DownloadHandlerFile.h"
+#include "engine/web/WebRequest.h"
+#include "engine/web/StagedDownload.h"
 #include "engine/web/StreamHasher.h"
 #include "engine/web/WebSystem.h"
 
@@ -155,6 +161,136 @@ TEST_F(CorvaneServerTest, StagingLeftByAKilledProcessIsNeverUsedAsTheBundle) {
   EXPECT_EQ(Download("art"), AsyncOperationStatus::Succeeded);
   EXPECT_EQ(engine::StreamHasher::HashFile(engine::HashAlgorithm::SHA256, data)->substr(0, 32), HashOf("art").ToString());
   EXPECT_FALSE(fs::exists(engine::StagedDownload::PartPath(data)));
+}
+
+// Staging files whose record names another download of the same file: the
+// server's validator still matches, so only the record tells the bytes
+// apart, and they must not be continued.
+TEST_F(CorvaneServerTest, StagingRecordedForAnotherDownloadIsNotContinued) {
+  Build(true);
+  Start({});
+  const std::string good = engine::File::ReadAllText(ArtBundle());
+  engine::StagedDownloadOptions options;
+  options.url = server_->Url(ArtBundle().filename().string());
+  options.destination = root_ / "staged" / "art.bundle";
+  options.hashAlgorithm = engine::HashAlgorithm::SHA256;
+  options.expectedHash = *engine::StreamHasher::HashFile(engine::HashAlgorithm::SHA256, ArtBundle());
+  fs::create_directories(options.destination.parent_path());
+  // A cut transfer leaves the record with the server's current validator.
+  Faults({"--drop-after", "100", "--fault-path", "*art_*", "--fault-times", "1"});
+  ASSERT_NE(engine::StagedDownload::Start(options)->WaitForCompletion(), engine::WebRequestResult::Success);
+  const std::string record = engine::File::ReadAllText(engine::StagedDownload::MetaPath(options.destination));
+  ASSERT_NE(record.find("validator="), std::string::npos) << record;
+  struct Case {
+    const char* what;
+    std::string line;  // the record's line that differs
+    std::string other;
+  };
+  const Case cases[] = {
+      {"another expected hash", "hash=" + options.expectedHash, "hash=" + std::string(64, '0')},
+      {"another address", "url=" + options.url, "url=" + options.url + "?v=2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string changed = record;
+    const auto at = changed.find(c.line);
+    ASSERT_NE(at, std::string::npos) << record;
+    changed.replace(at, c.line.size(), c.other);
+    WriteText(engine::StagedDownload::MetaPath(options.destination), changed);
+    WriteText(engine::StagedDownload::PartPath(options.destination), std::string(100, 'x'));
+    engine::Ref<engine::StagedDownload> download = engine::StagedDownload::Start(options);
+    EXPECT_EQ(download->WaitForCompletion(), engine::WebRequestResult::Success) << download->error();
+    EXPECT_EQ(download->resumedFrom(), 0u);
+    EXPECT_EQ(engine::File::ReadAllText(options.destination), good);
+    fs::remove(options.destination);
+  }
+}
+
+// The game's own catalog files in "aa/", fetched the way its update client
+// does (plain requests straight into the folder, a file on the device is not
+// fetched again) and then used to initialise: one run.
+class CatalogFolderTest : public CorvaneServerTest {
+ protected:
+  fs::path Folder() const { return root_ / "persistent" / "aa"; }
+  std::vector<std::string> Names() const { return {"settings_" + hash_ + ".json", hash_ + ".bundle"}; }
+  bool Run() {
+    ContentSystem::instance().Reset();
+    fs::create_directories(Folder());
+    for (const std::string& name : Names()) {
+      if (fs::exists(Folder() / name)) continue;
+      engine::Ref<engine::WebRequest> request = engine::WebRequest::Get(server_->Url(name));
+      request->setDownloadHandler(engine::Ref<engine::DownloadHandler>(new engine::DownloadHandlerFile(Folder() / name)));
+      request->SendWebRequest();
+      while (!request->isDone()) engine::Runtime::RunFrames(1);
+      if (request->result() != engine::WebRequestResult::Success) return false;
+    }
+    AsyncOperationHandle init = ContentSystem::instance().InitializeAsync((Folder() / Names()[0]).string());
+    init.WaitForCompletion();
+    const bool ok = init.Status() == AsyncOperationStatus::Succeeded;
+    init.Release();
+    return ok;
+  }
+};
+
+TEST_F(CatalogFolderTest, AnErrorPageOrACutAnswerIsDroppedAndTheNextRunRecovers) {
+  Build(true);
+  Start({});
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults;
+  };
+  const Case cases[] = {
+      {"error page with 200 as the settings", {"--error-status", "200", "--fault-path", "/settings_*"}},
+      {"error page with 200 as the catalog", {"--error-status", "200", "--fault-path", "/" + hash_ + ".bundle"}},
+      {"catalog answer cut short", {"--drop-after", "100", "--fault-path", "/" + hash_ + ".bundle"}},
+      {"settings answer cut short", {"--drop-after", "10", "--fault-path", "/settings_*"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Folder());
+    Faults(c.faults);
+    EXPECT_FALSE(Run());
+    EXPECT_FALSE(Run()) << "the fault is still on";
+    Faults({"--clear-faults"});
+    EXPECT_TRUE(Run()) << "a good answer must be fetched again";
+    EXPECT_TRUE(Run());
+  }
+}
+
+TEST_F(CatalogFolderTest, DamagedFilesOnTheDeviceAreDroppedNotTrusted) {
+  Build(true);
+  Start({});
+  const std::string settings = engine::File::ReadAllText(SettingsPath());
+  const std::string bundle = engine::File::ReadAllText(out_ / (hash_ + ".bundle"));
+  // A catalog bundle that opens and parses, but holds another catalog text
+  // than the one its name (the hash the server named) stands for.
+  corvane::content::BundleWriter writer;
+  std::string catalogText;
+  std::string error;
+  ASSERT_TRUE(engine::CatalogReader::ReadFile(out_ / (hash_ + ".bundle"), catalogText, error)) << error;
+  catalogText.insert(catalogText.begin(), ' ');
+  writer.Add(engine::ContentCatalog::kEntryName, std::vector<std::uint8_t>(catalogText.begin(), catalogText.end()));
+  std::vector<std::uint8_t> other;
+  ASSERT_TRUE(writer.Finish(other, error)) << error;
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"settings cut short", Names()[0], settings.substr(0, settings.size() / 2)},
+      {"catalog bundle cut short", Names()[1], bundle.substr(0, bundle.size() / 2)},
+      {"catalog bundle of another catalog text", Names()[1], std::string(other.begin(), other.end())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Folder());
+    ASSERT_TRUE(Run());
+    WriteText(Folder() / c.name, c.text);
+    EXPECT_FALSE(Run());
+    EXPECT_FALSE(fs::exists(Folder() / c.name));
+    EXPECT_TRUE(Run());
+  }
 }
 
 TEST_F(CorvaneServerTest, SelfSignedServerIsRefusedUntilItsCertificateIsTrusted) {

@@ -123,6 +123,51 @@ TEST_F(RemoteContentTest, FreshInstallChecksSizesDownloadsAndLoadsByAddress) {
   EXPECT_EQ(SizeOf("art"), 0);
 }
 
+TEST_F(RemoteContentTest, CachedCopyThatNoLongerMatchesItsHashIsDroppedAndFetchedAgain) {
+  Build(true);
+  StartServer();
+  ContentSystem& content = ContentSystem::instance();
+  ASSERT_TRUE(Initialise());
+  AsyncOperationHandle first = content.CheckForCatalogUpdates();
+  first.WaitForCompletion();
+  ASSERT_EQ(first.Status(), AsyncOperationStatus::Succeeded) << first.OperationException();
+  first.Release();
+  const std::string text = engine::File::ReadAllText(content.catalogCache().JsonPath(hash_));
+  std::string renamed = text;
+  const auto hero = renamed.find("\"hero\"");
+  ASSERT_NE(hero, std::string::npos);
+  renamed.replace(hero, 6, "\"zero\"");
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string hash;
+  };
+  const Case cases[] = {
+      {"text changed but still a catalog", renamed, hash_},
+      {"text cut short", text.substr(0, text.size() / 2), hash_},
+      {"hash file not a hash", text, "<html>oops</html>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(content.catalogCache().JsonPath(hash_), c.json);
+    WriteText(content.catalogCache().HashPath(hash_), c.hash);
+    // Next start: the shipped catalog, never the damaged copy.
+    content.Reset();
+    content.SetVariable("ContentOut", out_.string());
+    content.SetVariable("RemoteLoadPath", "http://127.0.0.1:" + std::to_string(port_));
+    ASSERT_TRUE(Initialise());
+    std::vector<engine::ResourceLocationPtr> found;
+    EXPECT_TRUE(content.Locate("hero", engine::kNoType, found));
+    EXPECT_FALSE(content.catalogCache().StoredHash(hash_).has_value());
+    AsyncOperationHandle check = content.CheckForCatalogUpdates();
+    check.WaitForCompletion();
+    EXPECT_EQ(check.Status(), AsyncOperationStatus::Succeeded) << check.OperationException();
+    EXPECT_EQ(check.CatalogIds(), std::vector<std::string>{"demo"});  // fetched again
+    check.Release();
+    EXPECT_EQ(content.catalogCache().Load(hash_), text);
+  }
+}
+
 enum class Fault { WrongHash, CutTransfer, ErrorStatus };
 
 class BundleFaultTest : public RemoteContentTest, public ::testing::WithParamInterface<Fault> {};

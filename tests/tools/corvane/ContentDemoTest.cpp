@@ -143,6 +143,29 @@ TEST_F(ContentDemo, APlayerKilledMidDownloadLeavesNoBundleAndTheNextRunCompletes
   EXPECT_EQ(fs::file_size(staging / "__data"), fs::file_size(served));
 }
 
+// A catalog file answered with an error page and status 200 is never kept:
+// the run stops before initialising, and the next one, against a mended
+// server, fetches it again and completes.
+TEST_F(ContentDemo, ACatalogFileAnsweredWithAnErrorPageIsNotKept) {
+  for (const std::string& name : {"settings_" + hash_ + ".json", hash_ + ".bundle"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(root_ / "data");
+    std::string error;
+    ASSERT_TRUE(server_->Configure({"--error-status", "200", "--fault-path", "/catalog/" + name}, &error)) << error;
+    int status = -1;
+    const std::string first = Run(status);
+    EXPECT_EQ(status, 1) << first;
+    EXPECT_TRUE(Has(first, "content demo: catalog file " + name + ": ")) << first;
+    EXPECT_FALSE(Has(first, "asset system initialised")) << first;
+    EXPECT_FALSE(fs::exists(root_ / "data/aa" / name));
+    EXPECT_FALSE(fs::exists(root_ / "data/aa" / (name + ".part")));
+    ASSERT_TRUE(server_->Configure({"--clear-faults"}, &error)) << error;
+    const std::string next = Run(status);
+    ASSERT_EQ(status, 0) << next;
+    EXPECT_TRUE(Has(next, "content demo: done")) << next;
+  }
+}
+
 // A failed update must fail the run (make run relies on the status).
 TEST_F(ContentDemo, AServerThatIsGoneStopsTheRunWithTheReasonAndAFailingStatus) {
   const std::string base = server_->BaseUrl();

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/CatalogReader.h"
 #include "engine/content/ContentSystem.h"
+#include "engine/content/Hash128.h"
+#include "engine/content/RuntimeSettings.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -88,9 +91,32 @@ engine::Routine ContentUpdateDemo::FetchCatalogFiles() {
       Say("catalog file " + name + " is on the device");
       continue;
     }
-    co_await Fetch(catalogUrl_ + name, CatalogFolder() + name);
+    // Kept only once it checks out: an error page or a cut answer saved
+    // under the name would stop every later run.
+    const std::string staged = CatalogFolder() + name + ".part";
+    co_await Fetch(catalogUrl_ + name, staged);
+    std::string why;
+    if (!failed_ && !IsUsableCatalogFile(name, staged, why)) Check(false, "catalog file " + name + ": " + why);
+    if (!failed_ && !engine::File::Move(staged, CatalogFolder() + name, true)) {
+      Check(false, "cannot keep catalog file " + name);
+    }
+    engine::File::Delete(staged);
     if (failed_) co_return;
   }
+}
+
+// The settings must read as settings; the catalog bundle must hold the
+// catalog text of the hash the server named.
+bool ContentUpdateDemo::IsUsableCatalogFile(const std::string& name, const std::string& file, std::string& why) const {
+  if (name.starts_with("settings_")) {
+    engine::RuntimeSettings settings;
+    return engine::RuntimeSettings::Parse(engine::File::ReadAllText(file), settings, why);
+  }
+  std::string text;
+  if (!engine::CatalogReader::ReadFile(file, text, why)) return false;
+  if (engine::Hash128::Compute(text) == engine::Hash128::Parse(hash_)) return true;
+  why = "does not match the catalog hash " + hash_;
+  return false;
 }
 
 engine::Routine ContentUpdateDemo::Fetch(const std::string& url, const std::string& file) {

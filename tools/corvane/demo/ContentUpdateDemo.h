@@ -36,6 +36,7 @@ class ContentUpdateDemo : public engine::Behaviour {
   engine::Routine CheckVersion();
   engine::Routine FetchCatalogFiles();
   engine::Routine Fetch(const std::string& url, const std::string& file);
+  bool IsUsableCatalogFile(const std::string& name, const std::string& file, std::string& why) const;
   engine::Routine Initialise();
   engine::Routine Download();
   engine::Routine LoadContent();
