@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "engine/content/RuntimeSettings.h"
 #include "engine/render/Sprite.h"
 #include "engine/web/CertificateHandler.h"
+#include "engine/web/FileLock.h"
 #include "engine/web/StreamHasher.h"
 #include "engine/web/WebSystem.h"
 
@@ -83,6 +85,24 @@ class CorvaneServerTest : public ContentFixture {
       else std::fprintf(stderr, "player %d: %s\n", ::getpid(), download.OperationException().c_str());
     }
     ::_exit(code);
+  }
+  // A process that holds the version's writer lock for `seconds` and writes nothing.
+  static pid_t HoldLock(const fs::path& data, double seconds) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      engine::FileLock lock;
+      const char taken = lock.TryLock(engine::StagedDownload::LockPath(data)) == engine::FileLock::Outcome::Taken;
+      if (::write(ready[1], &taken, 1) != 1 || !taken) ::_exit(1);
+      ::usleep(static_cast<useconds_t>(seconds * 1e6));
+      ::_exit(0);
+    }
+    char taken = 0;
+    const bool ok = ::read(ready[0], &taken, 1) == 1 && taken;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return ok ? pid : -1;
   }
   static int ExitCodeOf(pid_t pid) {
     int status = 0;
@@ -196,6 +216,47 @@ TEST_F(CorvaneServerTest, TwoPlayersOnOneDataFolderEndWithOneGoodCopy) {
   int transfers = 0;
   for (const std::string& line : server_->RequestLines()) transfers += line.starts_with(art) ? 1 : 0;
   EXPECT_EQ(transfers, 1) << server_->Output();
+}
+
+TEST_F(CorvaneServerTest, AVersionLockedByAnotherProcessIsWaitedForWithinTheStallLimit) {
+  Build(true);
+  RebuildWithTimeout(1);
+  Start({});
+  ASSERT_TRUE(Initialise());
+  const fs::path data = *ContentSystem::instance().bundleCache().PathFor("art", HashOf("art"));
+  fs::create_directories(data.parent_path());
+  const struct {
+    const char* name;
+    double holdSeconds;
+    AsyncOperationStatus status;
+  } cases[] = {
+      // Holds on without writing a byte: given up after the 1 s stall limit, long before it lets go.
+      {"holder stalls", 30.0, AsyncOperationStatus::Failed},
+      // Lets go without a file (its transfer failed): this process fetches the bundle itself.
+      {"holder gives up", 0.6, AsyncOperationStatus::Succeeded},
+  };
+  for (const auto& c : cases) {
+    const pid_t holder = HoldLock(data, c.holdSeconds);
+    ASSERT_GT(holder, 0) << c.name;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<engine::ResourceLocationPtr> locations;
+    ContentSystem::instance().Locate("art", engine::kNoType, locations);
+    AsyncOperationHandle download = ContentSystem::instance().DownloadDependenciesAsync(locations);
+    download.WaitForCompletion();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(download.Status(), c.status) << c.name << ": " << download.OperationException();
+    if (c.status == AsyncOperationStatus::Failed) {
+      EXPECT_NE(download.OperationException().find("another process"), std::string::npos)
+          << download.OperationException();
+      EXPECT_LT(waited, std::chrono::seconds(10)) << c.name;
+      ::kill(holder, SIGKILL);
+    } else {
+      EXPECT_GE(waited, std::chrono::milliseconds(500)) << c.name;
+    }
+    download.Release();
+    ExitCodeOf(holder);
+    EXPECT_EQ(Cached("art"), c.status == AsyncOperationStatus::Succeeded) << c.name;
+  }
 }
 
 TEST_F(CorvaneServerTest, StagingLeftByAKilledProcessIsNeverUsedAsTheBundle) {
