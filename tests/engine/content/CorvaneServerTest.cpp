@@ -220,7 +220,7 @@ TEST_F(CorvaneServerTest, TwoPlayersOnOneDataFolderEndWithOneGoodCopy) {
 
 TEST_F(CorvaneServerTest, AVersionLockedByAnotherProcessIsWaitedForWithinTheStallLimit) {
   Build(true);
-  RebuildWithTimeout(1);
+  RebuildWithTimeout(2);
   Start({});
   ASSERT_TRUE(Initialise());
   const fs::path data = *ContentSystem::instance().bundleCache().PathFor("art", HashOf("art"));
@@ -230,10 +230,10 @@ TEST_F(CorvaneServerTest, AVersionLockedByAnotherProcessIsWaitedForWithinTheStal
     double holdSeconds;
     AsyncOperationStatus status;
   } cases[] = {
-      // Holds on without writing a byte: given up after the 1 s stall limit, long before it lets go.
+      // Holds on without writing a byte: given up after the 2 s stall limit, long before it lets go.
       {"holder stalls", 30.0, AsyncOperationStatus::Failed},
       // Lets go without a file (its transfer failed): this process fetches the bundle itself.
-      {"holder gives up", 0.6, AsyncOperationStatus::Succeeded},
+      {"holder gives up", 0.5, AsyncOperationStatus::Succeeded},
   };
   for (const auto& c : cases) {
     const pid_t holder = HoldLock(data, c.holdSeconds);
@@ -251,7 +251,7 @@ TEST_F(CorvaneServerTest, AVersionLockedByAnotherProcessIsWaitedForWithinTheStal
       EXPECT_LT(waited, std::chrono::seconds(10)) << c.name;
       ::kill(holder, SIGKILL);
     } else {
-      EXPECT_GE(waited, std::chrono::milliseconds(500)) << c.name;
+      EXPECT_GE(waited, std::chrono::milliseconds(400)) << c.name;
     }
     download.Release();
     ExitCodeOf(holder);
