@@ -86,6 +86,7 @@ void BundleProvider::Release(BundleRequest* request) {
   const auto found = requests_.find(request->key());
   if (found != requests_.end() && found->second.get() == request) requests_.erase(found);
   std::erase_if(queue_, [&](const Ref<BundleRequest>& queued) { return queued.get() == request; });
+  std::erase_if(waiting_, [&](const Ref<BundleRequest>& waiting) { return waiting.get() == request; });
 }
 
 bool BundleProvider::NeedsDownload(const ResourceLocation& bundle, const std::string& resolvedId) const {
@@ -109,19 +110,69 @@ void BundleProvider::Start(BundleRequest& request) {
   // SHA-256 runs in hardware here, so checking it keeps up with the network.
   options.hashAlgorithm = request.sha256_.empty() ? HashAlgorithm::None : HashAlgorithm::SHA256;
   options.expectedHash = request.sha256_;
-  options.timeout = request.timeout_;
+  // The web timeout bounds silence, not the whole transfer: a large bundle
+  // on a slow link may take far longer than any sensible limit.
+  options.stallTimeout = request.timeout_;
   request.download_ = StagedDownload::Start(std::move(options));
   request.state_ = BundleRequest::State::Downloading;
   downloading_.push_back(Ref<BundleRequest>(&request));
 }
 
-void BundleProvider::Collect(BundleRequest& request) {
+bool BundleProvider::Collect(BundleRequest& request) {
   StagedDownload& download = *request.download_;
+  if (download.destinationBusy()) {
+    WaitForOtherWriter(request);
+    return false;
+  }
   if (download.succeeded() && cache_.IsCached(request.bundleName(), request.hash())) {
     Finish(request, BundleRequest::State::Ready, "");
   } else {
     const std::string why = download.error().empty() ? WebRequestResultName(download.result()) : download.error();
     Finish(request, BundleRequest::State::Failed, "bundle " + request.bundleName() + ": " + request.url_ + ": " + why);
+  }
+  return true;
+}
+
+void BundleProvider::WaitForOtherWriter(BundleRequest& request) {
+  const auto now = std::chrono::steady_clock::now();
+  if (request.otherProgressAt_ == std::chrono::steady_clock::time_point{}) {
+    // The first look: the other writer's progress is measured from here.
+    request.otherProgressAt_ = now;
+    request.otherPartBytes_ = 0;
+  }
+  request.download_ = nullptr;
+  request.retryAt_ = now + kOtherWriterPoll;
+  waiting_.push_back(Ref<BundleRequest>(&request));
+}
+
+void BundleProvider::StepWaiting() {
+  const auto now = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < waiting_.size();) {
+    Ref<BundleRequest> request = waiting_[i];
+    if (now < request->retryAt_ && !cache_.IsCached(request->bundleName(), request->hash())) {
+      ++i;
+      continue;
+    }
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (cache_.IsCached(request->bundleName(), request->hash())) {
+      Finish(*request, BundleRequest::State::Ready, "");
+      continue;
+    }
+    std::error_code error;
+    const std::uint64_t partBytes = fs::file_size(StagedDownload::PartPath(request->file_), error);
+    if (!error && partBytes != request->otherPartBytes_) {
+      request->otherPartBytes_ = partBytes;
+      request->otherProgressAt_ = now;
+    }
+    const auto patience = request->timeout_ > 0 ? std::chrono::seconds(request->timeout_) : kOtherWriterPatience;
+    if (now - request->otherProgressAt_ > patience) {
+      Finish(*request, BundleRequest::State::Failed,
+             "bundle " + request->bundleName() + ": another process is downloading it and has not progressed for " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(patience).count()) + " seconds");
+      continue;
+    }
+    // Try again: the lock may be free by now.
+    queue_.push_front(request);
   }
 }
 
@@ -135,6 +186,7 @@ void BundleProvider::Step(int maxConcurrent) {
     if (request.state() == BundleRequest::State::Downloading && request.download_) Collect(request);
     downloading_.erase(downloading_.begin() + static_cast<std::ptrdiff_t>(i));
   }
+  StepWaiting();
   running_ = static_cast<int>(downloading_.size());
   while (running_ < std::max(1, maxConcurrent) && !queue_.empty()) {
     Ref<BundleRequest> next = queue_.front();
@@ -156,6 +208,7 @@ void BundleProvider::Clear() {
   requests_.clear();
   queue_.clear();
   downloading_.clear();
+  waiting_.clear();
   running_ = 0;
 }
 

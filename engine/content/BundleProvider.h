@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -17,8 +18,16 @@ namespace engine {
 // Remote bundles (http, https) come from the bundle cache or are downloaded
 // into it, at most `maxConcurrent` at once, in request order; local ones
 // (paths, file:// and jar URLs of the package) are used where they are.
+// A version another process (a second player on the same data folder) is
+// downloading is waited for without blocking: the request looks again every
+// kOtherWriterPoll, is ready once the other's file lands, downloads itself
+// once the other gives up, and fails once the other's staging file has not
+// grown for the stall limit (the web timeout, else kOtherWriterPatience).
 class BundleProvider {
  public:
+  static constexpr std::chrono::milliseconds kOtherWriterPoll{250};
+  static constexpr std::chrono::seconds kOtherWriterPatience{30};
+
   explicit BundleProvider(BundleCache cache) : cache_(std::move(cache)) {}
 
   BundleCache& cache() noexcept { return cache_; }
@@ -43,13 +52,17 @@ class BundleProvider {
 
  private:
   void Start(BundleRequest& request);
-  void Collect(BundleRequest& request);
+  // False when another process holds the version: the request waits.
+  bool Collect(BundleRequest& request);
+  void WaitForOtherWriter(BundleRequest& request);
+  void StepWaiting();
   static void Finish(BundleRequest& request, BundleRequest::State state, std::string error);
 
   BundleCache cache_;
   std::map<std::string, Ref<BundleRequest>, std::less<>> requests_;
   std::deque<Ref<BundleRequest>> queue_;
   std::vector<Ref<BundleRequest>> downloading_;
+  std::vector<Ref<BundleRequest>> waiting_;
   int running_ = 0;
 };
 

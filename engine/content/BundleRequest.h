@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,11 @@ class BundleRequest : public Object {
   bool downloads_ = false;
   int users_ = 0;
   Ref<StagedDownload> download_;
+  // While another process writes this version: when to look again, and
+  // when its staging file last grew.
+  std::chrono::steady_clock::time_point retryAt_{};
+  std::chrono::steady_clock::time_point otherProgressAt_{};
+  std::uint64_t otherPartBytes_ = 0;
   Ref<ContentBundle> bundle_;
 };
 

@@ -26,7 +26,9 @@ struct RuntimeSettings {
 
   std::vector<Catalog> catalogs;
   int maxConcurrentWebRequests = 3;  // bundle transfers at once, 1..64
-  int webRequestTimeout = 0;         // seconds per transfer, 0 = none
+  // Seconds without data that end a bundle transfer (the whole limit of a
+  // catalog check); 0 = none, also when absent (corvane-content writes 30).
+  int webRequestTimeout = 0;
 
   static bool Parse(std::string_view text, RuntimeSettings& out, std::string& error);
   std::string ToJson() const;

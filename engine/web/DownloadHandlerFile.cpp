@@ -1,7 +1,5 @@
 #include "engine/web/DownloadHandlerFile.h"
 
-#include <unistd.h>
-
 #include <system_error>
 
 namespace engine {
@@ -28,17 +26,13 @@ bool DownloadHandlerFile::OnResponseStart(const Response& response) {
     discard_ = true;
     return Fail("Unexpected status " + std::to_string(response.code) + " for " + path_.string());
   }
-  file_ = std::fopen(temporaryPath().c_str(), "wb");
-  if (file_ == nullptr) return Fail("Cannot create " + temporaryPath().string());
-  return true;
+  return writer_.Open(temporaryPath(), false) || Fail(writer_.error());
 }
 
 bool DownloadHandlerFile::OnData(std::span<const std::uint8_t> bytes) {
   if (discard_) return true;
-  if (file_ == nullptr) return Fail("Cannot write " + temporaryPath().string());
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    return Fail("Cannot write " + temporaryPath().string());
-  }
+  if (!writer_.isOpen()) return Fail("Cannot write " + temporaryPath().string());
+  if (!writer_.Write(bytes)) return Fail(writer_.error());
   written_ += bytes.size();
   return true;
 }
@@ -49,14 +43,11 @@ bool DownloadHandlerFile::OnComplete(bool transferOk) {
     return error().empty();
   }
   // An empty body never opened the file; it still is a (empty) file.
-  if (file_ == nullptr) file_ = std::fopen(temporaryPath().c_str(), "wb");
-  if (file_ == nullptr) return Fail("Cannot create " + temporaryPath().string());
-  const bool flushed = std::fflush(file_) == 0 && (!syncToDisk_ || ::fsync(fileno(file_)) == 0);
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!flushed || !closed) {
+  if (!writer_.isOpen() && !writer_.Open(temporaryPath(), false)) return Fail(writer_.error());
+  if (!writer_.Close(syncToDisk_)) {
+    const std::string why = writer_.error();
     CloseAndRemove();
-    return Fail("Cannot write " + temporaryPath().string());
+    return Fail(why);
   }
   std::error_code ec;
   std::filesystem::rename(temporaryPath(), path_, ec);
@@ -68,10 +59,7 @@ bool DownloadHandlerFile::OnComplete(bool transferOk) {
 }
 
 void DownloadHandlerFile::CloseAndRemove() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  writer_.Discard();
   std::error_code ec;
   std::filesystem::remove(temporaryPath(), ec);
 }

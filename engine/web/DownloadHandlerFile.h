@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 
+#include "engine/web/BufferedFileWriter.h"
 #include "engine/web/DownloadHandler.h"
 
 namespace engine {
@@ -41,7 +41,7 @@ class DownloadHandlerFile : public DownloadHandler {
   void CloseAndRemove();
 
   std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
+  BufferedFileWriter writer_;
   bool discard_ = false;  // error response: swallow the body
   bool syncToDisk_ = false;
   std::uint64_t written_ = 0;

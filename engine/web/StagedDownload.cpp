@@ -1,7 +1,6 @@
 #include "engine/web/StagedDownload.h"
 
 #include <algorithm>
-#include <set>
 #include <system_error>
 
 #include "engine/core/Debug.h"
@@ -12,16 +11,6 @@ namespace engine {
 
 StagedDownload::StagedDownload(StagedDownloadOptions options) : options_(std::move(options)) {}
 
-namespace {
-
-// Destinations being written by a running download (main thread only).
-std::set<std::string>& BusyDestinations() {
-  static std::set<std::string> busy;
-  return busy;
-}
-
-}  // namespace
-
 StagedDownload::~StagedDownload() {
   if (request_) {
     request_->completed().Remove(completedToken_);
@@ -31,14 +20,12 @@ StagedDownload::~StagedDownload() {
 }
 
 bool StagedDownload::ClaimDestination() {
-  claimed_ = BusyDestinations().insert(options_.destination.lexically_normal().string()).second;
-  return claimed_;
+  const FileLock::Outcome outcome = lock_.TryLock(LockPath(options_.destination));
+  destinationBusy_ = outcome == FileLock::Outcome::Busy;
+  return outcome == FileLock::Outcome::Taken;
 }
 
-void StagedDownload::ReleaseDestination() {
-  if (claimed_) BusyDestinations().erase(options_.destination.lexically_normal().string());
-  claimed_ = false;
-}
+void StagedDownload::ReleaseDestination() { lock_.Unlock(); }
 
 Ref<StagedDownload> StagedDownload::Start(StagedDownloadOptions options) {
   Ref<StagedDownload> download = MakeRef<StagedDownload>(std::move(options));
@@ -58,6 +45,16 @@ std::filesystem::path StagedDownload::MetaPath(const std::filesystem::path& dest
   return meta;
 }
 
+std::filesystem::path StagedDownload::LockPath(const std::filesystem::path& destination) {
+  std::filesystem::path lock = destination;
+  lock += ".lock";
+  return lock;
+}
+
+bool StagedDownload::IsBeingWritten(const std::filesystem::path& destination) {
+  return FileLock::IsHeld(LockPath(destination));
+}
+
 void StagedDownload::DiscardStaging(const std::filesystem::path& destination) {
   std::error_code ec;
   std::filesystem::remove(PartPath(destination), ec);
@@ -69,7 +66,8 @@ void StagedDownload::Send() {
   sent_ = true;
   if (!ClaimDestination()) {
     Ref<StagedDownload> self(this);
-    const std::string error = "Another download is writing " + options_.destination.string();
+    const std::string error = destinationBusy_ ? "Another download is writing " + options_.destination.string()
+                                               : "Cannot lock " + LockPath(options_.destination).string();
     WebSystem::instance().Post([self, error] { self->Finish(WebRequestResult::DataProcessingError, error); });
     return;
   }
@@ -89,6 +87,7 @@ void StagedDownload::Send() {
   }
   request_ = MakeRef<WebRequest>(options_.url, "GET");
   request_->setTimeout(options_.timeout);
+  request_->setStallTimeout(options_.stallTimeout);
   request_->setRedirectLimit(options_.redirectLimit);
   for (const auto& [name, value] : options_.headers) request_->SetRequestHeader(name, value);
   if (options_.certificateHandler) request_->setCertificateHandler(options_.certificateHandler);

@@ -10,6 +10,7 @@
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Ref.h"
 #include "engine/web/CertificateHandler.h"
+#include "engine/web/FileLock.h"
 #include "engine/web/StreamHasher.h"
 #include "engine/web/WebRequest.h"
 
@@ -20,13 +21,17 @@ class StagedFileHandler;
 struct StagedDownloadOptions {
   std::string url;
   // Final file; its folder must exist. Staging files sit next to it:
-  // destination + ".part" (bytes) and destination + ".part.meta" (validator).
+  // destination + ".part" (bytes), destination + ".part.meta" (validator)
+  // and destination + ".lock" (held by the download writing it).
   std::filesystem::path destination;
   // Checked before the rename when set; a longer body stops at once.
   std::optional<std::uint64_t> expectedSize;
   HashAlgorithm hashAlgorithm = HashAlgorithm::None;
   std::string expectedHash;  // hex, any case; required unless algorithm is None
-  int timeout = 0;           // seconds, 0 = none
+  int timeout = 0;           // seconds for the whole transfer, 0 = none
+  // Seconds without a received byte that end the transfer ("Transfer
+  // stalled"), however long it runs as a whole; 0 = none.
+  int stallTimeout = 0;
   int redirectLimit = WebRequest::kDefaultRedirectLimit;
   // Continue an earlier partial file with a range request, but only when the
   // server's validator (strong ETag, else Last-Modified) shows it unchanged.
@@ -44,9 +49,10 @@ struct StagedDownloadOptions {
 // transfer leaves only staging files, which the next attempt resumes (range
 // request with If-Range) or replaces. Any mismatch deletes the staging files
 // and reports DataProcessingError. Completes exactly once, from a pump.
-// One download per destination at a time: a second one for a destination
-// that is being written fails at once (DataProcessingError) and touches
-// nothing.
+// One download per destination at a time, across processes too (an
+// exclusive flock on the lock file, never waited for): a second one for a
+// destination that is being written fails at once (DataProcessingError,
+// destinationBusy()) and touches nothing.
 class StagedDownload : public AsyncOperation {
   ENGINE_OBJECT(StagedDownload, AsyncOperation)
 
@@ -69,6 +75,9 @@ class StagedDownload : public AsyncOperation {
     return result_ == WebRequestResult::ConnectionError || result_ == WebRequestResult::DataProcessingError;
   }
   bool isHttpError() const noexcept { return result_ == WebRequestResult::ProtocolError; }
+  // It failed because another download (of this or another process) was
+  // writing the destination.
+  bool destinationBusy() const noexcept { return destinationBusy_; }
   const std::string& error() const noexcept { return error_; }
   long responseCode() const noexcept { return responseCode_; }
 
@@ -86,6 +95,9 @@ class StagedDownload : public AsyncOperation {
 
   static std::filesystem::path PartPath(const std::filesystem::path& destination);
   static std::filesystem::path MetaPath(const std::filesystem::path& destination);
+  static std::filesystem::path LockPath(const std::filesystem::path& destination);
+  // Whether a download (of any process) is writing `destination` now.
+  static bool IsBeingWritten(const std::filesystem::path& destination);
   // Removes staging files left for `destination`.
   static void DiscardStaging(const std::filesystem::path& destination);
 
@@ -99,7 +111,8 @@ class StagedDownload : public AsyncOperation {
   Ref<WebRequest> request_;
   Ref<StagedFileHandler> handler_;
   bool sent_ = false;
-  bool claimed_ = false;
+  FileLock lock_;
+  bool destinationBusy_ = false;
   WebRequestResult result_ = WebRequestResult::InProgress;
   std::string error_;
   long responseCode_ = 0;

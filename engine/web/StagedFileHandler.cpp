@@ -1,7 +1,5 @@
 #include "engine/web/StagedFileHandler.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <system_error>
 #include <vector>
@@ -74,23 +72,13 @@ std::uint64_t StagedFileHandler::PrepareResume(std::string& validator) {
     RemoveStaging();
     return 0;
   }
-  // The digest covers the whole file, so the kept bytes go in first.
-  std::FILE* file = std::fopen(part.c_str(), "rb");
-  if (file == nullptr) {
-    RemoveStaging();
-    return 0;
-  }
-  std::vector<std::uint8_t> buffer(1 << 20);
-  std::uint64_t read = 0;
-  while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file)) {
-    hasher_.Update({buffer.data(), got});
-    read += got;
-  }
-  std::fclose(file);
-  if (read != size) {
-    hasher_.Reset();
-    RemoveStaging();
-    return 0;
+  // The digest covers the whole file: the worker starts on the kept bytes.
+  if (!expectedHash_.empty()) {
+    if (!hasher_.Start(part)) {
+      RemoveStaging();
+      return 0;
+    }
+    hasher_.Advance(size);
   }
   requestedOffset_ = size;
   validator = meta->validator;
@@ -105,9 +93,13 @@ bool StagedFileHandler::FinishFromDisk() {
 
 bool StagedFileHandler::OpenPart(bool append) {
   CloseFile();
+  // Appending continues the kept bytes the hasher already reads; a fresh
+  // file restarts it (stopped before the truncation).
+  if (!append) hasher_.Stop();
   const auto part = StagedDownload::PartPath(destination_);
-  file_ = std::fopen(part.c_str(), append ? "ab" : "wb");
-  return file_ != nullptr || Fail("Cannot create " + part.string());
+  if (!writer_.Open(part, append)) return Fail(writer_.error());
+  if (!append && !expectedHash_.empty() && !hasher_.Start(part)) return Fail("Cannot read " + part.string());
+  return true;
 }
 
 bool StagedFileHandler::WriteMeta(const std::string& validator) {
@@ -146,7 +138,6 @@ bool StagedFileHandler::OnResponseStart(const Response& response) {
   } else {
     // The whole file again (first attempt, or the validator did not match).
     offset_ = 0;
-    hasher_.Reset();
     announcedTotal_ = response.contentLength >= 0 ? static_cast<std::uint64_t>(response.contentLength) : 0;
     std::string validator = response.Header("ETag");
     if (validator.starts_with("W/")) validator.clear();  // weak tags cannot guard a range
@@ -167,11 +158,12 @@ bool StagedFileHandler::OnResponseStart(const Response& response) {
 
 bool StagedFileHandler::OnData(std::span<const std::uint8_t> bytes) {
   if (discard_) return true;
-  if (file_ == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+  if (!writer_.isOpen() || !writer_.Write(bytes)) {
+    const std::string why = writer_.error();
     RemoveStaging();
-    return Fail("Cannot write " + StagedDownload::PartPath(destination_).string());
+    return Fail(why.empty() ? "Cannot write " + StagedDownload::PartPath(destination_).string() : why);
   }
-  hasher_.Update(bytes);
+  hasher_.Advance(writer_.fileBytes());
   written_ += bytes.size();
   if (expectedSize_ && fileBytes() > *expectedSize_) {
     RemoveStaging();
@@ -186,38 +178,34 @@ bool StagedFileHandler::OnComplete(bool transferOk) {
     return false;
   }
   if (!transferOk || discard_) {
-    CloseFile();
-    if (!keepPartOnFailure_) RemoveStaging();
+    // What did arrive is a true start of the file: keep it all for the resume.
+    const bool kept = keepPartOnFailure_ && (!writer_.isOpen() || writer_.Close(syncToDisk_));
+    if (!kept) RemoveStaging();
     return true;
   }
-  if (file_ == nullptr && offset_ == 0 && !OpenPart(false)) return false;  // empty body
-  if (file_ != nullptr) {
-    const bool flushed = std::fflush(file_) == 0 && (!syncToDisk_ || ::fsync(fileno(file_)) == 0);
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed || !closed) {
-      RemoveStaging();
-      return Fail("Cannot write " + StagedDownload::PartPath(destination_).string());
-    }
+  if (!writer_.isOpen() && offset_ == 0 && !OpenPart(false)) return false;  // empty body
+  if (writer_.isOpen() && !writer_.Close(syncToDisk_)) {
+    const std::string why = writer_.error();
+    RemoveStaging();
+    return Fail(why);
   }
   return CheckAndRename();
 }
 
 bool StagedFileHandler::CheckAndRename() {
+  // What counts is the file as it is, not what we think we wrote.
   const auto part = StagedDownload::PartPath(destination_);
-  const std::uint64_t size = fileBytes();
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(part, ec);
+  if (ec) {
+    RemoveStaging();
+    return Fail("Cannot read " + part.string() + ": " + ec.message());
+  }
   if (expectedSize_ && size != *expectedSize_) {
     RemoveStaging();
     return Fail("Downloaded " + std::to_string(size) + " bytes, expected " + std::to_string(*expectedSize_));
   }
-  if (!expectedHash_.empty()) {
-    const std::string digest = hasher_.FinishHex();
-    if (!StreamHasher::SameHex(digest, expectedHash_)) {
-      RemoveStaging();
-      return Fail("Hash mismatch: got " + digest + ", expected " + expectedHash_);
-    }
-  }
-  std::error_code ec;
+  if (!CheckDigest(size)) return false;
   std::filesystem::rename(part, destination_, ec);
   if (ec) {
     RemoveStaging();
@@ -227,15 +215,26 @@ bool StagedFileHandler::CheckAndRename() {
   return true;
 }
 
-void StagedFileHandler::CloseFile() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
+bool StagedFileHandler::CheckDigest(std::uint64_t diskBytes) {
+  if (expectedHash_.empty()) return true;
+  std::uint64_t hashed = 0;
+  const auto digest = hasher_.FinishHex(hashed);
+  if (!digest || hashed != diskBytes) {
+    RemoveStaging();
+    return Fail("Cannot read " + StagedDownload::PartPath(destination_).string() + " back for its hash");
   }
+  if (!StreamHasher::SameHex(*digest, expectedHash_)) {
+    RemoveStaging();
+    return Fail("Hash mismatch: got " + *digest + ", expected " + expectedHash_);
+  }
+  return true;
 }
+
+void StagedFileHandler::CloseFile() { writer_.Discard(); }
 
 void StagedFileHandler::RemoveStaging() {
   CloseFile();
+  hasher_.Stop();
   keepPartOnFailure_ = false;
   StagedDownload::DiscardStaging(destination_);
 }

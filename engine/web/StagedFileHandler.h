@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "engine/web/BufferedFileWriter.h"
 #include "engine/web/DownloadHandler.h"
-#include "engine/web/BackgroundHasher.h"
+#include "engine/web/WrittenFileHasher.h"
 
 namespace engine {
 
@@ -14,8 +14,8 @@ struct StagedDownloadOptions;
 
 // The download handler behind StagedDownload: appends to or restarts the
 // staging file depending on the response (206 at the expected offset, or a
-// full 200), keeps the validator file current, checks size and hash at the
-// end and renames into place.
+// full 200), keeps the validator file current, checks size and hash of the
+// staging file as it is on disk at the end and renames it into place.
 class StagedFileHandler : public DownloadHandler {
   ENGINE_OBJECT(StagedFileHandler, DownloadHandler)
 
@@ -45,6 +45,7 @@ class StagedFileHandler : public DownloadHandler {
  private:
   bool OpenPart(bool append);
   bool CheckAndRename();
+  bool CheckDigest(std::uint64_t diskBytes);
   void CloseFile();
   void RemoveStaging();
   bool WriteMeta(const std::string& validator);
@@ -53,7 +54,7 @@ class StagedFileHandler : public DownloadHandler {
   std::string url_;
   std::optional<std::uint64_t> expectedSize_;
   std::string expectedHash_;
-  BackgroundHasher hasher_;
+  WrittenFileHasher hasher_;
   bool allowResume_;
   bool syncToDisk_;
 
@@ -61,7 +62,7 @@ class StagedFileHandler : public DownloadHandler {
   std::uint64_t offset_ = 0;           // bytes of the part kept before this response
   std::uint64_t written_ = 0;
   std::uint64_t announcedTotal_ = 0;
-  std::FILE* file_ = nullptr;
+  BufferedFileWriter writer_;
   bool discard_ = false;
   bool keepPartOnFailure_ = false;
 };

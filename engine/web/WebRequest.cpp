@@ -54,6 +54,8 @@ Ref<WebRequest> WebRequest::Post(std::string url, std::string body, std::string 
 void WebRequest::setUrl(std::string url) { url_ = std::move(url); }
 void WebRequest::setMethod(std::string method) { method_ = std::move(method); }
 void WebRequest::setTimeout(int seconds) { timeout_ = std::max(seconds, 0); }
+
+void WebRequest::setStallTimeout(int seconds) { stallTimeout_ = std::max(seconds, 0); }
 void WebRequest::setUseHttpContinue(bool use) { useHttpContinue_ = use; }
 void WebRequest::setRedirectLimit(int limit) { redirectLimit_ = std::max(limit, 0); }
 

@@ -60,6 +60,10 @@ class WebRequest : public Object {
   // Whole-transfer limit in seconds; 0 means none.
   int timeout() const noexcept { return timeout_; }
   void setTimeout(int seconds);
+  // Seconds without a received byte that end the transfer with "Transfer
+  // stalled" (a connection error); 0 means none.
+  int stallTimeout() const noexcept { return stallTimeout_; }
+  void setStallTimeout(int seconds);
   // Send "Expect: 100-continue" with a request body and wait for the
   // server's go-ahead (true by default); false sends the body at once.
   bool useHttpContinue() const noexcept { return useHttpContinue_; }
@@ -136,6 +140,7 @@ class WebRequest : public Object {
   std::string url_;
   std::string method_ = "GET";
   int timeout_ = 0;
+  int stallTimeout_ = 0;
   bool useHttpContinue_ = true;
   int redirectLimit_ = kDefaultRedirectLimit;
   std::vector<std::pair<std::string, std::string>> requestHeaders_;

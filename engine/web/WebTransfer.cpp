@@ -116,6 +116,11 @@ bool WebTransfer::Configure(std::string& error) {
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, redirects > 0 ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(redirects, 0)));
   if (request_->timeout_ > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(request_->timeout_));
+  if (request_->stallTimeout_ > 0) {
+    // Under one byte a second for that long: nothing is coming any more.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request_->stallTimeout_));
+  }
 
   // Certificate checks stay on; extra roots are added, never checks removed.
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -257,7 +262,10 @@ std::string WebTransfer::NetworkErrorText(int curlCode) const {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY: text = "Cannot resolve destination host"; break;
     case CURLE_COULDNT_CONNECT: text = "Cannot connect to destination host"; break;
-    case CURLE_OPERATION_TIMEDOUT: text = "Request timeout"; break;
+    case CURLE_OPERATION_TIMEDOUT:
+      text = StalledOut() ? "Transfer stalled: no data for " + std::to_string(request_->stallTimeout_) + " seconds"
+                          : "Request timeout";
+      break;
     case CURLE_TOO_MANY_REDIRECTS: text = "Redirect limit exceeded"; break;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE: text = "Unable to complete SSL connection: certificate rejected"; break;
@@ -277,6 +285,15 @@ std::string WebTransfer::NetworkErrorText(int curlCode) const {
     text += ")";
   }
   return text;
+}
+
+bool WebTransfer::StalledOut() const {
+  if (request_->stallTimeout_ <= 0) return false;
+  if (request_->timeout_ <= 0) return true;
+  // Both limits set: the whole-transfer one ends a transfer at its length.
+  curl_off_t elapsed = 0;
+  curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_TOTAL_TIME_T, &elapsed);
+  return elapsed < static_cast<curl_off_t>(request_->timeout_) * 1000000;
 }
 
 void WebTransfer::Done(int curlCode) {

@@ -41,6 +41,8 @@ class WebTransfer {
   // Reads status and length of the final response and tells the handler.
   bool StartResponse();
   void Finish(int result, std::string error);
+  // A timeout that came from the stall limit, not the whole-transfer one.
+  bool StalledOut() const;
   std::string NetworkErrorText(int curlCode) const;
 
   WebRequest* request_;

@@ -146,6 +146,7 @@ bool ContentBuilder::Build(const ContentProject& project, const std::string& out
   main.remoteHash = project.remoteLoadPath + "/" + h + ".hash";
   main.remoteCatalog = project.remoteLoadPath + "/" + h + ".bundle";
   settings.catalogs.push_back(main);
+  settings.webRequestTimeout = project.webRequestTimeout;
   const std::string settingsText = settings.ToJson();
 
   if (!Write(outDir + "/" + h + ".bundle", catalogZip, error) || !Write(outDir + "/" + h + ".hash", AsBytes(h), error) ||

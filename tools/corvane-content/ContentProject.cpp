@@ -54,6 +54,23 @@ std::optional<std::string> ContentProject::Resolve(const std::string& path) cons
   return joined;
 }
 
+namespace {
+
+// Seconds without a byte that end a transfer; 0 turns the limit off.
+bool ReadTimeout(const json& root, const std::string& name, int& out, std::string& error) {
+  const auto found = root.find("webRequestTimeout");
+  if (found == root.end()) return true;
+  if (!found->is_number_integer() || found->get<std::int64_t>() < 0 ||
+      found->get<std::int64_t>() > ContentProject::kMaxWebRequestTimeout) {
+    return Fail(error, name, "webRequestTimeout",
+                "expected whole seconds from 0 to " + std::to_string(ContentProject::kMaxWebRequestTimeout));
+  }
+  out = found->get<int>();
+  return true;
+}
+
+}  // namespace
+
 bool ContentProject::Load(const std::string& file, ContentProject& out, std::string& error) {
   const std::string name = engine::Path::GetFileName(file);
   if (!engine::File::Exists(file)) return Fail(error, name, "$", "no such file");
@@ -64,11 +81,14 @@ bool ContentProject::Load(const std::string& file, ContentProject& out, std::str
   if (root.is_discarded() || !root.is_object()) return Fail(error, name, "$", "expected a JSON object");
   ContentProject project;
   project.folder = engine::Path::GetDirectoryName(engine::Path::Normalize(file));
-  const std::vector<std::string> rootKeys = {"name", "remoteLoadPath", "localLoadPath", "groups"};
+  const std::vector<std::string> rootKeys = {"name", "remoteLoadPath", "localLoadPath", "groups", "webRequestTimeout"};
   for (const auto& [key, value] : root.items()) {
     if (std::find(rootKeys.begin(), rootKeys.end(), key) == rootKeys.end()) return Fail(error, name, key, "unknown key");
-    if (key != "groups" && !value.is_string()) return Fail(error, name, key, "expected a string");
+    if (key != "groups" && key != "webRequestTimeout" && !value.is_string()) {
+      return Fail(error, name, key, "expected a string");
+    }
   }
+  if (!ReadTimeout(root, name, project.webRequestTimeout, error)) return false;
   if (!root.contains("name") || root["name"].get<std::string>().empty()) return Fail(error, name, "name", "missing");
   project.name = root["name"].get<std::string>();
   if (root.contains("remoteLoadPath")) project.remoteLoadPath = root["remoteLoadPath"].get<std::string>();

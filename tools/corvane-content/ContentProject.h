@@ -28,6 +28,11 @@ struct ContentProject {
   std::string remoteLoadPath = "{RemoteLoadPath}";
   std::string localLoadPath = "{StreamingAssets}/bundles";
   std::vector<Group> groups;
+  // Seconds of silence after which the game gives a transfer up (written into
+  // the runtime settings); 0: never. A stalled answer otherwise hangs forever.
+  static constexpr int kDefaultWebRequestTimeout = 30;
+  static constexpr int kMaxWebRequestTimeout = 86400;
+  int webRequestTimeout = kDefaultWebRequestTimeout;
 
   // Reads `<file>`; false with "content.json: groups[0].assets[2].path: ..." style reasons.
   static bool Load(const std::string& file, ContentProject& out, std::string& error);

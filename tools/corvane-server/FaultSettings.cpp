@@ -17,6 +17,8 @@ std::string FaultSettings::Describe() const {
   if (stallAfter >= 0) add("stall-after=" + std::to_string(stallAfter));
   if (dropAfter >= 0) add("drop-after=" + std::to_string(dropAfter));
   if (errorStatus != 0) add("error-status=" + std::to_string(errorStatus));
+  if (rangeShift != 0) add("range-shift=" + std::to_string(rangeShift));
+  if (weakEtag) add("weak-etag");
   if (text.empty()) return "none";
   if (faultPath != "*") add("fault-path=" + faultPath);
   if (faultTimes > 0) add("fault-times=" + std::to_string(faultTimes));

@@ -17,8 +17,13 @@ struct FaultSettings {
   int64_t dropAfter = -1;       // send N body bytes, then close the connection
   int64_t stallSeconds = 60;    // how long a stalled answer holds its connection
   int errorStatus = 0;          // answer this status with an error page instead
+  int64_t rangeShift = 0;       // answer a range this many bytes off the asked start
+  bool weakEtag = false;        // send the ETag as a weak one
 
-  bool Any() const { return delayMs > 0 || rate > 0 || stallAfter >= 0 || dropAfter >= 0 || errorStatus != 0; }
+  bool Any() const {
+    return delayMs > 0 || rate > 0 || stallAfter >= 0 || dropAfter >= 0 || errorStatus != 0 || AnyValidatorFault();
+  }
+  bool AnyValidatorFault() const { return rangeShift != 0 || weakEtag; }
   bool MatchesPath(const std::string& path) const;
   // "delay-ms=100 drop-after=10", or "none".
   std::string Describe() const;

@@ -30,6 +30,13 @@ void ServerCommandLine::AddRuntimeOptions(CLI::App& app, RuntimeSettings& settin
       ->check(CLI::Range(int64_t{0}, kMaxStallSeconds));
   app.add_option("--drop-after", faults.dropAfter, "Send N body bytes, then close the connection (-1: off)");
   app.add_option("--error-status", faults.errorStatus, "Answer this status with an error page instead of the content (0: off)");
+  AddValidatorFaultOptions(app, faults);
+}
+
+void ServerCommandLine::AddValidatorFaultOptions(CLI::App& app, FaultSettings& faults) {
+  app.add_option("--range-shift", faults.rangeShift,
+                 "Answer a range N bytes off the asked start (negative: earlier), clipped to the file (0: off)");
+  app.add_flag("--weak-etag", faults.weakEtag, "Send the ETag as a weak validator (W/\"...\")");
 }
 
 void ServerCommandLine::AddStartOptions(CLI::App& app, ServerSettings& settings) {

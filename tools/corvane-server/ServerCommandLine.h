@@ -20,6 +20,8 @@ class ServerCommandLine {
   // The switches that may change while running: --content and the faults.
   static void AddRuntimeOptions(CLI::App& app, RuntimeSettings& settings, bool& clearFaults);
   static void AddStartOptions(CLI::App& app, ServerSettings& settings);
+  // The faults in what a client may trust for a resume: validators and range offsets.
+  static void AddValidatorFaultOptions(CLI::App& app, FaultSettings& faults);
 
   // Applies `args` (no program name) to a copy of `current`; switches not
   // named keep their value. Answers false with the reason in `error`.

@@ -11,6 +11,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +174,7 @@ void UpdateServer::Serve(const httplib::Request& request, httplib::Response& res
     }
   }
   Reply reply = applied.errorStatus != 0 ? InjectedError(applied.errorStatus) : Route(request, response, *settings);
+  if (applied.AnyValidatorFault()) ApplyValidatorFaults(applied, response, reply);
 
   std::string line = request.method + " " + (request.target.empty() ? request.path : request.target) + " " +
                      std::to_string(reply.status) + " " + std::to_string(reply.length) + " " + request.remote_addr;
@@ -292,6 +294,28 @@ UpdateServer::Reply UpdateServer::ServeFile(const httplib::Request& request, htt
   reply.length = range.Length();
   reply.note = "range " + span + "/" + total;
   return reply;
+}
+
+void UpdateServer::ApplyValidatorFaults(const FaultSettings& faults, httplib::Response& response, Reply& reply) {
+  if (faults.weakEtag && response.has_header("ETag")) {
+    const std::string tag = response.get_header_value("ETag");
+    response.headers.erase("ETag");
+    response.set_header("ETag", "W/" + tag);
+  }
+  if (faults.rangeShift == 0 || reply.status != 206) return;
+  // "bytes a-b/size": keep the end, move the start, and say so truthfully.
+  const std::string range = response.get_header_value("Content-Range");
+  const auto dash = range.find('-');
+  const auto slash = range.find('/');
+  if (!range.starts_with("bytes ") || dash == std::string::npos || slash == std::string::npos) return;
+  const int64_t first = std::stoll(range.substr(6, dash - 6));
+  const int64_t last = std::stoll(range.substr(dash + 1, slash - dash - 1));
+  const int64_t shifted = std::clamp<int64_t>(first + faults.rangeShift, 0, last);
+  response.headers.erase("Content-Range");
+  response.set_header("Content-Range", "bytes " + std::to_string(shifted) + "-" + range.substr(dash + 1));
+  reply.body.offset = static_cast<uint64_t>(shifted);
+  reply.length = static_cast<uint64_t>(last - shifted + 1);
+  reply.note += " shifted to " + std::to_string(shifted);
 }
 
 void UpdateServer::AddControlRoutes() {

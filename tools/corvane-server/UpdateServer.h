@@ -46,6 +46,8 @@ class UpdateServer {
   void Serve(const httplib::Request& request, httplib::Response& response);
   Reply Route(const httplib::Request& request, httplib::Response& response, const RuntimeSettings& settings);
   Reply ServeFile(const httplib::Request& request, httplib::Response& response, const RuntimeSettings& settings);
+  // Bends a file answer's validator or range offset on purpose (--weak-etag, --range-shift).
+  static void ApplyValidatorFaults(const FaultSettings& faults, httplib::Response& response, Reply& reply);
   std::string BaseOf(const httplib::Request& request) const;
   // Takes one request from the fault budget; false when it is used up.
   bool TakeFault(const FaultSettings& faults);

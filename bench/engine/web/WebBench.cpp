@@ -214,7 +214,8 @@ BENCHMARK(BM_WebRequestByFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 void PrintRatios(const bench::RunRecorder& reporter) {
   const double curl = reporter.Nanoseconds("BM_CurlCommandLine");
-  std::printf("\ndownload of %.0f MB from loopback; throughput relative to the curl tool (target >= 0.90x),\n"
+  std::printf("\ndownload of %.0f MB from loopback; throughput relative to the curl tool (targets: plain file\n"
+              "handler >= 2x, StagedDownload with SHA-256 >= 1.2x),\n"
               "resident memory growth during the download (target < 16 MB for 200 MB)\n",
               static_cast<double>(g_size) / 1048576.0);
   std::printf("%-40s %12s %12s %14s\n", "case", "MB/s", "vs curl", "RSS growth MB");

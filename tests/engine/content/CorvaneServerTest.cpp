@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/engine/content/ContentFixture.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestCertificates.h"
@@ -10,8 +14,9 @@
 #include "engine/render/Sprite.h"
 #include "engine/web/CertificateHandler.h"
 #include "engine/web/DownloadHandlerFile.h"
-#include "engine/web/WebRequest.h"
+#include "engine/web/FileLock.h"
 #include "engine/web/StagedDownload.h"
+#include "engine/web/WebRequest.h"
 #include "engine/web/StreamHasher.h"
 #include "engine/web/WebSystem.h"
 
@@ -63,6 +68,53 @@ class CorvaneServerTest : public ContentFixture {
     return engine::Hash128::Parse(stem.substr(stem.find('_') + 1));
   }
   bool Cached(const std::string& group) { return ContentSystem::instance().bundleCache().IsCached(group, HashOf(group)); }
+  // Rebuilds the project with `"webRequestTimeout": seconds` in its content.json.
+  void RebuildWithTimeout(int seconds) {
+    const fs::path project = root_ / "project" / "content.json";
+    std::string text = engine::File::ReadAllText(project);
+    text.insert(text.find('{') + 1, "\"webRequestTimeout\": " + std::to_string(seconds) + ", ");
+    WriteText(project, text);
+    BuildProject(project);
+  }
+  // Another player in its own process on the same data folder: initialises,
+  // downloads the label and exits 0 when that succeeded.
+  pid_t StartPlayer(const std::string& label) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    int code = 1;
+    if (Initialise()) {
+      std::vector<engine::ResourceLocationPtr> locations;
+      ContentSystem::instance().Locate(label, engine::kNoType, locations);
+      AsyncOperationHandle download = ContentSystem::instance().DownloadDependenciesAsync(locations);
+      download.WaitForCompletion();
+      if (download.Status() == AsyncOperationStatus::Succeeded) code = 0;
+      else std::fprintf(stderr, "player %d: %s\n", ::getpid(), download.OperationException().c_str());
+    }
+    ::_exit(code);
+  }
+  // A process that holds the version's writer lock for `seconds` and writes nothing.
+  static pid_t HoldLock(const fs::path& data, double seconds) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      engine::FileLock lock;
+      const char taken = lock.TryLock(engine::StagedDownload::LockPath(data)) == engine::FileLock::Outcome::Taken;
+      if (::write(ready[1], &taken, 1) != 1 || !taken) ::_exit(1);
+      ::usleep(static_cast<useconds_t>(seconds * 1e6));
+      ::_exit(0);
+    }
+    char taken = 0;
+    const bool ok = ::read(ready[0], &taken, 1) == 1 && taken;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return ok ? pid : -1;
+  }
+  static int ExitCodeOf(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
 
   std::unique_ptr<corvane::test::ServerProcess> server_;
 };
@@ -125,23 +177,92 @@ TEST_F(CorvaneServerTest, LastBundleFailingKeepsTheOthersAndARetryFetchesOnlyIt)
   EXPECT_TRUE(Cached("extra"));
 }
 
-TEST_F(CorvaneServerTest, StalledTransferEndsAtTheTimeoutWithNothingCached) {
+TEST_F(CorvaneServerTest, StalledTransferEndsAtTheProjectsTimeoutWithNothingCached) {
   Build(true);
-  // A per-transfer limit in the settings turns a stall into one failure.
-  engine::RuntimeSettings settings;
-  std::string error;
-  ASSERT_TRUE(engine::RuntimeSettings::Parse(engine::File::ReadAllText(SettingsPath()), settings, error)) << error;
-  settings.webRequestTimeout = 2;
-  engine::File::WriteAllText(SettingsPath(), settings.ToJson());
+  RebuildWithTimeout(2);
   Start({});
   ASSERT_TRUE(Initialise());
   ASSERT_EQ(Check(), AsyncOperationStatus::Succeeded);
   Faults({"--stall-after", "40", "--stall-seconds", "30", "--fault-path", "*art_*"});
-  EXPECT_EQ(Download("art"), AsyncOperationStatus::Failed);
+  std::vector<engine::ResourceLocationPtr> locations;
+  ContentSystem::instance().Locate("art", engine::kNoType, locations);
+  AsyncOperationHandle download = ContentSystem::instance().DownloadDependenciesAsync(locations);
+  download.WaitForCompletion();
+  EXPECT_EQ(download.Status(), AsyncOperationStatus::Failed);
+  EXPECT_NE(download.OperationException().find("Transfer stalled"), std::string::npos) << download.OperationException();
+  download.Release();
   EXPECT_FALSE(Cached("art"));
   Faults({"--clear-faults"});
   EXPECT_EQ(Download("art"), AsyncOperationStatus::Succeeded);
   EXPECT_TRUE(Cached("art"));
+}
+
+TEST_F(CorvaneServerTest, TwoPlayersOnOneDataFolderEndWithOneGoodCopy) {
+  Build(true);
+  Start({});
+  // Slow enough (about two seconds) that the second player starts while the first is writing.
+  const auto size = fs::file_size(ArtBundle());
+  Faults({"--rate", std::to_string(std::max<std::uintmax_t>(size / 2, 1)), "--fault-path", "*art_*"});
+  const fs::path data = *ContentSystem::instance().bundleCache().PathFor("art", HashOf("art"));
+  const pid_t first = StartPlayer("art");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(engine::StagedDownload::PartPath(data)) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(fs::exists(engine::StagedDownload::PartPath(data))) << "the first player never started writing";
+  const pid_t second = StartPlayer("art");
+  EXPECT_EQ(ExitCodeOf(first), 0);
+  EXPECT_EQ(ExitCodeOf(second), 0);
+
+  EXPECT_EQ(engine::File::ReadAllText(data), engine::File::ReadAllText(ArtBundle()));
+  EXPECT_FALSE(fs::exists(engine::StagedDownload::PartPath(data)));
+  EXPECT_FALSE(fs::exists(engine::StagedDownload::MetaPath(data)));
+  // The second player waited for the first one's copy instead of fetching its own.
+  const std::string art = "GET /" + ArtBundle().filename().string() + " ";
+  int transfers = 0;
+  for (const std::string& line : server_->RequestLines()) transfers += line.starts_with(art) ? 1 : 0;
+  EXPECT_EQ(transfers, 1) << server_->Output();
+}
+
+TEST_F(CorvaneServerTest, AVersionLockedByAnotherProcessIsWaitedForWithinTheStallLimit) {
+  Build(true);
+  RebuildWithTimeout(2);
+  Start({});
+  ASSERT_TRUE(Initialise());
+  const fs::path data = *ContentSystem::instance().bundleCache().PathFor("art", HashOf("art"));
+  fs::create_directories(data.parent_path());
+  const struct {
+    const char* name;
+    double holdSeconds;
+    AsyncOperationStatus status;
+  } cases[] = {
+      // Holds on without writing a byte: given up after the 2 s stall limit, long before it lets go.
+      {"holder stalls", 30.0, AsyncOperationStatus::Failed},
+      // Lets go without a file (its transfer failed): this process fetches the bundle itself.
+      {"holder gives up", 0.5, AsyncOperationStatus::Succeeded},
+  };
+  for (const auto& c : cases) {
+    const pid_t holder = HoldLock(data, c.holdSeconds);
+    ASSERT_GT(holder, 0) << c.name;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<engine::ResourceLocationPtr> locations;
+    ContentSystem::instance().Locate("art", engine::kNoType, locations);
+    AsyncOperationHandle download = ContentSystem::instance().DownloadDependenciesAsync(locations);
+    download.WaitForCompletion();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(download.Status(), c.status) << c.name << ": " << download.OperationException();
+    if (c.status == AsyncOperationStatus::Failed) {
+      EXPECT_NE(download.OperationException().find("another process"), std::string::npos)
+          << download.OperationException();
+      EXPECT_LT(waited, std::chrono::seconds(10)) << c.name;
+      ::kill(holder, SIGKILL);
+    } else {
+      EXPECT_GE(waited, std::chrono::milliseconds(400)) << c.name;
+    }
+    download.Release();
+    ExitCodeOf(holder);
+    EXPECT_EQ(Cached("art"), c.status == AsyncOperationStatus::Succeeded) << c.name;
+  }
 }
 
 TEST_F(CorvaneServerTest, StagingLeftByAKilledProcessIsNeverUsedAsTheBundle) {

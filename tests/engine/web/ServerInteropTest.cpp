@@ -58,8 +58,124 @@ class ServerInteropTest : public WebTest {
     return options;
   }
 
+  // A first attempt cut after 150000 bytes: answers the bytes it left to resume from.
+  std::uint64_t CutOnce(ServerProcess& server, const StagedDownloadOptions& options,
+                        std::vector<std::string> extraFaults = {}) {
+    std::vector<std::string> faults = {"--clear-faults", "--drop-after", "150000", "--fault-path", "*.bundle",
+                                       "--fault-times", "1"};
+    faults.insert(faults.end(), extraFaults.begin(), extraFaults.end());
+    EXPECT_TRUE(server.Configure(faults));
+    Ref<StagedDownload> cut = StagedDownload::Start(options);
+    EXPECT_EQ(cut->WaitForCompletion(), WebRequestResult::ConnectionError);
+    std::error_code ec;
+    const auto kept = std::filesystem::file_size(StagedDownload::PartPath(cache_ / "b.bundle"), ec);
+    EXPECT_FALSE(ec) << "the cut left nothing to resume";
+    EXPECT_GT(kept, 0u);
+    return ec ? 0 : kept;
+  }
+
   std::filesystem::path content_, cache_;
 };
+
+TEST_F(ServerInteropTest, RangeAnswerAtAnotherOffsetIsNeverAppended) {
+  const std::string bytes = Pattern(400000, 4);
+  ASSERT_TRUE(File::WriteAllText(content_ / "b.bundle", bytes));
+  ServerProcess server({.contentDir = content_.string()});
+  ASSERT_TRUE(server.running()) << server.Output();
+  // Without a size or hash to check, only the offset guards the file.
+  for (const char* shift : {"1000", "-1000"}) {
+    std::filesystem::remove(cache_ / "b.bundle");
+    StagedDownloadOptions unchecked = Options(server, bytes);
+    unchecked.expectedSize.reset();
+    unchecked.hashAlgorithm = HashAlgorithm::None;
+    unchecked.expectedHash.clear();
+    CutOnce(server, unchecked);
+    ASSERT_TRUE(server.Configure({"--clear-faults", "--range-shift", shift}));
+    Ref<StagedDownload> resumed = StagedDownload::Start(unchecked);
+    EXPECT_EQ(resumed->WaitForCompletion(), WebRequestResult::DataProcessingError) << shift;
+    EXPECT_EQ(resumed->responseCode(), 206) << shift;
+    EXPECT_FALSE(std::filesystem::exists(cache_ / "b.bundle")) << shift;
+    EXPECT_FALSE(std::filesystem::exists(StagedDownload::PartPath(cache_ / "b.bundle"))) << shift;
+
+    ASSERT_TRUE(server.Configure({"--clear-faults"}));
+    EXPECT_EQ(StagedDownload::Start(unchecked)->WaitForCompletion(), WebRequestResult::Success) << shift;
+    EXPECT_EQ(ReadText(cache_ / "b.bundle"), bytes) << shift;
+  }
+}
+
+TEST_F(ServerInteropTest, WeakTagIsNotTheResumeValidator) {
+  const std::string bytes = Pattern(400000, 5);
+  ASSERT_TRUE(File::WriteAllText(content_ / "b.bundle", bytes));
+  // Old enough that its date is a strong validator.
+  std::filesystem::last_write_time(content_ / "b.bundle",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  ServerProcess server({.contentDir = content_.string()});
+  ASSERT_TRUE(server.running()) << server.Output();
+  const auto kept = CutOnce(server, Options(server, bytes), {"--weak-etag"});
+  // A weak tag may stand for other bytes: the date guards the resume.
+  ASSERT_TRUE(server.Configure({"--clear-faults", "--weak-etag"}));
+  Ref<StagedDownload> resumed = StagedDownload::Start(Options(server, bytes));
+  EXPECT_EQ(resumed->WaitForCompletion(), WebRequestResult::Success) << resumed->error();
+  EXPECT_EQ(resumed->responseCode(), 206);
+  EXPECT_EQ(resumed->resumedFrom(), kept);
+  EXPECT_EQ(ReadText(cache_ / "b.bundle"), bytes);
+}
+
+TEST_F(ServerInteropTest, ErrorDuringResumeKeepsThePartOnlyForServerFaults) {
+  const std::string bytes = Pattern(400000, 6);
+  ASSERT_TRUE(File::WriteAllText(content_ / "b.bundle", bytes));
+  ServerProcess server({.contentDir = content_.string()});
+  ASSERT_TRUE(server.running()) << server.Output();
+  const struct {
+    const char* status;
+    bool keepsPart;
+  } cases[] = {{"503", true}, {"500", true}, {"404", false}, {"416", false}};
+  const auto part = StagedDownload::PartPath(cache_ / "b.bundle");
+  for (const auto& c : cases) {
+    std::filesystem::remove(cache_ / "b.bundle");
+    const auto kept = CutOnce(server, Options(server, bytes));
+    const std::string before = ReadText(part);
+    ASSERT_TRUE(server.Configure({"--clear-faults", "--error-status", c.status, "--fault-times", "1"}));
+    Ref<StagedDownload> failed = StagedDownload::Start(Options(server, bytes));
+    EXPECT_EQ(failed->WaitForCompletion(), WebRequestResult::ProtocolError) << c.status;
+    EXPECT_EQ(std::filesystem::exists(part), c.keepsPart) << c.status;
+    if (c.keepsPart) {
+      EXPECT_EQ(ReadText(part), before) << c.status;
+    }
+
+    Ref<StagedDownload> next = StagedDownload::Start(Options(server, bytes));
+    EXPECT_EQ(next->WaitForCompletion(), WebRequestResult::Success) << c.status << ": " << next->error();
+    EXPECT_EQ(next->resumedFrom(), c.keepsPart ? kept : 0u) << c.status;
+    EXPECT_EQ(ReadText(cache_ / "b.bundle"), bytes) << c.status;
+  }
+}
+
+TEST_F(ServerInteropTest, SilentAnswerEndsAtTheStallLimitNotTheWholeTransfer) {
+  const std::string bytes = Pattern(300000, 7);
+  ASSERT_TRUE(File::WriteAllText(content_ / "b.bundle", bytes));
+  ServerProcess server({.contentDir = content_.string()});
+  ASSERT_TRUE(server.running()) << server.Output();
+  StagedDownloadOptions options = Options(server, bytes);
+  options.timeout = 0;
+  options.stallTimeout = 1;
+
+  // A slow answer that keeps moving outlives the stall limit.
+  ASSERT_TRUE(server.Configure({"--rate", "150000", "--fault-path", "*.bundle"}));
+  const auto start = std::chrono::steady_clock::now();
+  Ref<StagedDownload> slow = StagedDownload::Start(options);
+  EXPECT_EQ(slow->WaitForCompletion(), WebRequestResult::Success) << slow->error();
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_EQ(ReadText(cache_ / "b.bundle"), bytes);
+
+  std::filesystem::remove(cache_ / "b.bundle");
+  ASSERT_TRUE(server.Configure({"--clear-faults", "--stall-after", "50000", "--stall-seconds", "30",
+                                "--fault-path", "*.bundle"}));
+  Ref<StagedDownload> stalled = StagedDownload::Start(options);
+  EXPECT_EQ(stalled->WaitForCompletion(), WebRequestResult::ConnectionError);
+  EXPECT_EQ(stalled->error().rfind("Transfer stalled", 0), 0u) << stalled->error();
+  EXPECT_FALSE(std::filesystem::exists(cache_ / "b.bundle"));
+  server.Stop();
+}
 
 TEST_F(ServerInteropTest, CutDownloadResumesThenRestartsWhenTheFileChanged) {
   const std::string first = Pattern(400000, 1);

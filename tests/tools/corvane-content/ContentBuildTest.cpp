@@ -9,6 +9,7 @@
 #include "engine/content/ContentBundle.h"
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/Hash128.h"
+#include "engine/content/RuntimeSettings.h"
 #include "engine/io/File.h"
 #include "engine/web/StreamHasher.h"
 #include "tools/corvane-content/ContentBuilder.h"
@@ -85,6 +86,40 @@ TEST_F(ContentBuildTest, SameProjectGivesByteIdenticalOutput) {
   }
   EXPECT_EQ(catalog.entries[2].type, "Sprite");
   EXPECT_EQ(catalog.entries[0].internalId, "sub/b.bytes");
+}
+
+TEST_F(ContentBuildTest, SettingsCarryTheProjectsWebTimeout) {
+  const struct {
+    std::string key;  // spliced into content.json
+    int timeout;      // in the settings; -1: the project is refused
+  } cases[] = {
+      {"", corvane::content::ContentProject::kDefaultWebRequestTimeout},
+      {R"("webRequestTimeout": 7, )", 7},
+      {R"("webRequestTimeout": 0, )", 0},
+      {R"("webRequestTimeout": -1, )", -1},
+      {R"("webRequestTimeout": 86401, )", -1},
+      {R"("webRequestTimeout": "7", )", -1},
+      {R"("webRequestTimeout": 2.5, )", -1},
+  };
+  for (const auto& c : cases) {
+    Write("project/content.json", "{" + c.key + R"("name": "demo", "groups": )" + kGroups + "}");
+    corvane::content::ContentProject project;
+    std::string error;
+    const bool loaded = corvane::content::ContentProject::Load((root_ / "project/content.json").string(), project, error);
+    ASSERT_EQ(loaded, c.timeout >= 0) << c.key << error;
+    if (!loaded) {
+      EXPECT_NE(error.find("webRequestTimeout"), std::string::npos) << error;
+      continue;
+    }
+    corvane::content::ContentBuilder::Result result;
+    fs::remove_all(root_ / "out");
+    ASSERT_TRUE(corvane::content::ContentBuilder::Build(project, (root_ / "out").string(), nullptr, result, error)) << error;
+    engine::RuntimeSettings settings;
+    ASSERT_TRUE(engine::RuntimeSettings::Parse(Slurp(root_ / "out" / ("settings_" + result.catalogHash + ".json")),
+                                               settings, error))
+        << error;
+    EXPECT_EQ(settings.webRequestTimeout, c.timeout) << c.key;
+  }
 }
 
 TEST_F(ContentBuildTest, RefusesProjectsThatReachOutsideOrRepeatThemselves) {

@@ -181,5 +181,49 @@ TEST_F(FaultSwitchesTest, RefusedConfigurationKeepsTheRunningOne) {
   EXPECT_TRUE(SameBytes(Fetch("/catalog/a.bundle").body, bundle_));
 }
 
+TEST_F(FaultSwitchesTest, ValidatorFaultsBendTheTagAndTheRangeStartTruthfully) {
+  Start();
+  const struct {
+    std::vector<std::string> faults;
+    std::string range;
+    int status;
+    std::string contentRange;  // "" for a whole answer
+    size_t first;              // where the body starts in the file
+  } cases[] = {
+      {{"--range-shift", "1000"}, "bytes=5000-", 206, "bytes 6000-199999/200000", 6000},
+      {{"--range-shift", "-1000"}, "bytes=5000-9999", 206, "bytes 4000-9999/200000", 4000},
+      {{"--range-shift", "-9000"}, "bytes=5000-", 206, "bytes 0-199999/200000", 0},
+      {{"--range-shift", "500000"}, "bytes=5000-5999", 206, "bytes 5999-5999/200000", 5999},
+      {{"--range-shift", "1000"}, "", 200, "", 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--clear-faults"};
+    args.insert(args.end(), c.faults.begin(), c.faults.end());
+    ASSERT_TRUE(server_->Configure(args));
+    httplib::Client client("127.0.0.1", server_->port());
+    httplib::Headers headers;
+    if (!c.range.empty()) headers.emplace("Range", c.range);
+    const auto answer = client.Get("/catalog/a.bundle", headers);
+    ASSERT_TRUE(answer) << c.range;
+    EXPECT_EQ(answer->status, c.status) << c.range;
+    EXPECT_EQ(answer->get_header_value("Content-Range"), c.contentRange) << c.range;
+    EXPECT_TRUE(SameBytes(answer->body, bundle_.substr(c.first, answer->body.size()))) << c.range;
+    EXPECT_EQ(answer->get_header_value("ETag").rfind("W/", 0), std::string::npos) << c.range;
+  }
+
+  ASSERT_TRUE(server_->Configure({"--clear-faults", "--weak-etag"}));
+  httplib::Client client("127.0.0.1", server_->port());
+  const auto weak = client.Get("/catalog/a.bundle");
+  ASSERT_TRUE(weak);
+  const std::string tag = weak->get_header_value("ETag");
+  ASSERT_EQ(tag.rfind("W/\"", 0), 0u) << tag;
+  EXPECT_EQ(weak->headers.count("ETag"), 1u);
+  // If-Range wants a strong tag: the weak one gets the whole file.
+  const auto ranged = client.Get("/catalog/a.bundle", {{"Range", "bytes=100-"}, {"If-Range", tag}});
+  ASSERT_TRUE(ranged);
+  EXPECT_EQ(ranged->status, 200);
+  EXPECT_TRUE(SameBytes(ranged->body, bundle_));
+}
+
 }  // namespace
 }  // namespace corvane::test
