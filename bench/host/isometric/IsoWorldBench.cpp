@@ -371,7 +371,7 @@ void PrintSummary(const bench::RunRecorder& r) {
     const double moving = r.Nanoseconds("BM_FrameWithOnePercentMoving" + size);
     const std::string map = std::to_string(side) + " x " + std::to_string(side);
     if (idle > 0) {
-      std::printf("%-44s %11.3f ms %9.2fx %10s\n", (map + " idle frame (vs no map)").c_str(), idle * 1e-6,
+      std::printf("%-44s %11.4f ms %9.2fx %10s\n", (map + " idle frame (vs no map)").c_str(), idle * 1e-6,
                   empty > 0 ? idle / empty : 0.0, side == kSide ? "< 0.05 ms" : "");
     }
     if (moving > 0) {
