@@ -20,7 +20,17 @@ float SafeDivide(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
 Transform::Transform() : changedStamp_(++lastStamp) {}
 
-Transform::~Transform() = default;
+Transform::~Transform() { DropListeners(); }
+
+void Transform::OnDeath() {
+  DropListeners();
+  Component::OnDeath();
+}
+
+void Transform::DropListeners() {
+  listeners_.ForEach([](TransformListener& listener) { listener.transform_ = nullptr; });
+  listeners_.Clear();
+}
 
 void Transform::MarkChanged() {
   changedStamp_ = ++lastStamp;
@@ -31,7 +41,16 @@ void Transform::MarkChanged() {
 void Transform::MarkWorldDirty() {
   if (worldDirty_) return;
   worldDirty_ = true;
+  if (!listeners_.empty()) TellListeners();
   for (Transform* child : children_) child->MarkWorldDirty();
+}
+
+void Transform::TellListeners() {
+  listeners_.ForEach([](TransformListener& listener) {
+    if (listener.pending_) return;
+    listener.pending_ = true;
+    listener.OnTransformChanged();
+  });
 }
 
 void Transform::EnsureWorld() const {
@@ -369,7 +388,7 @@ std::uint64_t Transform::latestChangeStamp() { return lastStamp; }
 
 void Transform::setHasChanged(bool changed) {
   if (changed) {
-    changedStamp_ = ++lastStamp;
+    MarkChanged();
   } else {
     clearedStamp_ = lastStamp;
   }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/IntrusiveList.h"
+#include "engine/core/TransformListener.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
@@ -18,6 +20,10 @@ enum class Space : int { World = 0, Self = 1 };
 // dirty and reading a world value recomputes only the dirty chain above it.
 // hasChanged turns true whenever the transform or an ancestor changes (local
 // values set, re-parenting) and is cleared only by whoever reads it.
+// Systems that follow poses (physics sync, sorting) register a
+// TransformListener instead of polling: the walk that marks a changed
+// subtree dirty tells the listeners it passes, so a frame where nothing
+// moved costs them nothing.
 class Transform : public Component {
   ENGINE_OBJECT(Transform, Component)
 
@@ -97,6 +103,7 @@ class Transform : public Component {
   Vector3 InverseTransformVector(const Vector3& vector) const;
 
   bool hasChanged() const;
+  // Setting true counts as a change: listeners below are told as well.
   void setHasChanged(bool changed);
   // Newest change stamp of this transform and its ancestors; grows whenever
   // hasChanged would turn true. Lets systems (physics sync) track changes
@@ -107,13 +114,21 @@ class Transform : public Component {
 
  protected:
   void DestroySelf() override;
+  void OnDeath() override;
 
  private:
   friend class GameObject;
   friend class SceneManager;
+  friend class TransformListener;
 
   void MarkChanged();
+  // Marks this subtree dirty down to the parts dirty already, telling the
+  // listeners of every transform it marks. A non-pending listener always
+  // sits on a clean transform (Listen and AcknowledgeNotice bring it up to
+  // date), so the listeners below a transform dirty already were told.
   void MarkWorldDirty();
+  void TellListeners();
+  void DropListeners();
   void EnsureWorld() const;
   // Links without hooks or pose changes (callers handle both).
   void AttachChild(Transform* child, int index);
@@ -126,6 +141,7 @@ class Transform : public Component {
   mutable Quaternion worldRotation_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;  // each holds a reference to its GameObject
+  IntrusiveList<TransformListener> listeners_;
   std::uint64_t changedStamp_ = 0;
   std::uint64_t clearedStamp_ = 0;
   mutable bool worldDirty_ = true;

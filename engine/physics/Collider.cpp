@@ -37,23 +37,28 @@ Rigidbody* Collider::attachedRigidbody() const {
   return GetComponentInParent<Rigidbody>(true);
 }
 
+void Collider::setIsTrigger(bool trigger) {
+  if (trigger == isTrigger_) return;
+  if (inWorld()) PhysicsWorld::Instance().CountTrigger(trigger);
+  isTrigger_ = trigger;
+}
+
 void Collider::OnEnable() { PhysicsWorld::Instance().Add(*this); }
 
 void Collider::OnDisable() { PhysicsWorld::Instance().Remove(*this); }
 
 void Collider::MarkShapeDirty() {
   shapeDirty_ = true;
-  if (inWorld()) PhysicsWorld::Instance().MarkColliderDirty();
+  if (inWorld()) PhysicsWorld::Instance().QueueSync(*this);
 }
 
-bool Collider::needsSync() const {
-  const Transform* t = transform();
-  return shapeDirty_ || (t != nullptr && t->changeStamp() > syncedStamp_);
-}
+void Collider::OnTransformChanged() { PhysicsWorld::Instance().QueueSync(*this); }
 
 void Collider::SyncToWorld() {
   const Transform* t = transform();
   if (t == nullptr) return;
+  // Seen before the pose is read; the next change queues the collider again.
+  AcknowledgeNotice();
   if (!object_) {
     object_ = std::make_unique<btCollisionObject>();
     object_->setUserPointer(this);
@@ -76,7 +81,6 @@ void Collider::SyncToWorld() {
   shape_->getAabb(pose, low, high);
   worldMin_ = ToVector(low);
   worldMax_ = ToVector(high);
-  syncedStamp_ = t->changeStamp();
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/IntrusiveList.h"
+#include "engine/core/TransformListener.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
 
@@ -18,11 +20,13 @@ class Rigidbody;
 // trigger notices while it is enabled and its object is active in a loaded
 // scene; it joins the physics world on OnEnable and leaves on OnDisable. Its
 // world pose follows the transform (position, rotation and lossy scale),
-// synced lazily before each query and at the physics step.
+// synced lazily before each query and at the physics step: while in the
+// world it listens to its transform, and a change puts it on the world's
+// dirty list.
 //
 // Colliders are Behaviours here so that they get the enable/disable hooks;
 // they use no per-frame hooks.
-class Collider : public Behaviour {
+class Collider : public Behaviour, private TransformListener {
   ENGINE_OBJECT(Collider, Behaviour)
 
  public:
@@ -31,7 +35,7 @@ class Collider : public Behaviour {
   std::uint32_t UsedHooks() const override { return FrameHooks::None; }
 
   bool isTrigger() const noexcept { return isTrigger_; }
-  void setIsTrigger(bool trigger) { isTrigger_ = trigger; }
+  void setIsTrigger(bool trigger);
   // World-space box around the shape as it is now; an empty box at the origin
   // while the collider is not in the physics world (disabled or inactive).
   Bounds bounds() const;
@@ -52,7 +56,8 @@ class Collider : public Behaviour {
   const Vector3& worldMax() const noexcept { return worldMax_; }
   // Brings the Bullet object in line with the transform and the shape values.
   void SyncToWorld();
-  bool needsSync() const;
+  // Waiting on the world's dirty list for the next sync.
+  bool syncQueued() const noexcept { return syncLink_.linked(); }
 
  protected:
   explicit Collider(Shape kind);
@@ -65,12 +70,14 @@ class Collider : public Behaviour {
  private:
   friend class PhysicsWorld;
 
+  void OnTransformChanged() override;
+
+  IntrusiveList<Collider>::Link syncLink_{this};
   std::unique_ptr<btCollisionObject> object_;
   std::unique_ptr<btCollisionShape> shape_;
   Vector3 shapeScale_{0, 0, 0};
   Vector3 worldMin_{0, 0, 0};
   Vector3 worldMax_{0, 0, 0};
-  std::uint64_t syncedStamp_ = 0;
   int worldIndex_ = -1;
   Shape shapeKind_;
   bool isTrigger_ = false;

@@ -20,6 +20,12 @@ std::uint64_t PairKey(const Collider& a, const Collider& b) {
   return (std::uint64_t{first} << 32) | second;
 }
 
+// Every proxy sits in the broadphase's dynamic tree: nothing here runs the
+// broadphase's own pass that moves resting leaves to its second tree.
+btDbvtNode* LeafOf(const Collider& collider) {
+  return static_cast<btDbvtProxy*>(collider.collisionObject()->getBroadphaseHandle())->leaf;
+}
+
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Instance() {
@@ -36,45 +42,51 @@ PhysicsWorld::PhysicsWorld()
       pairCache_(std::make_unique<btNullPairCache>()),
       broadphase_(std::make_unique<btDbvtBroadphase>(pairCache_.get())),
       world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), configuration_.get())) {
+  // Nor its pair search on every added or moved leaf, whose pairs would go
+  // to the null cache.
+  static_cast<btDbvtBroadphase&>(*broadphase_).m_deferedcollide = true;
   Runtime::AddSystem(this, FramePhase::FixedPhysics);
   Runtime::AddSystem(this, FramePhase::FixedNotices);
 }
 
 void PhysicsWorld::Add(Collider& collider) {
   if (collider.inWorld()) return;
+  collider.Listen(collider.transform());
   collider.SyncToWorld();
   collider.worldIndex_ = static_cast<int>(colliders_.size());
   colliders_.push_back(&collider);
   world_->addCollisionObject(collider.collisionObject());
-  ++addedSinceOptimize_;
+  KeepTreeShallow(collider);
+  if (collider.isTrigger()) CountTrigger(true);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
   if (!collider.inWorld()) return;
+  if (collider.isTrigger()) CountTrigger(false);
   world_->removeCollisionObject(collider.collisionObject());
   const auto index = static_cast<std::size_t>(collider.worldIndex_);
   colliders_[index] = colliders_.back();
   colliders_[index]->worldIndex_ = static_cast<int>(index);
   colliders_.pop_back();
   collider.worldIndex_ = -1;
+  collider.syncLink_.Unlink();
+  collider.StopListening();
 }
 
 void PhysicsWorld::Sync() {
-  // Leaves added one by one make a poor tree (a scene of tiles arrives in
-  // grid order); rebuild it once a good share of it is new.
-  if (addedSinceOptimize_ > 64 && addedSinceOptimize_ * 4 > colliders_.size()) {
-    static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
-    addedSinceOptimize_ = 0;
-  }
-  const std::uint64_t latest = Transform::latestChangeStamp();
-  if (latest == syncedStamp_ && !forceSync_) return;
-  for (Collider* collider : colliders_) {
-    if (!collider->needsSync()) continue;
+  while (Collider* collider = dirty_.PopFront()) {
     collider->SyncToWorld();
+    const btDbvtNode* leaf = LeafOf(*collider);
+    const btVector3 before = leaf->volume.Mins();
     world_->updateSingleAabb(collider->collisionObject());
+    // The leaf's box changes only when the leaf left it and was re-inserted
+    // (small moves stay inside the margin Bullet adds).
+    if (leaf->volume.Mins() != before) KeepTreeShallow(*collider);
   }
-  syncedStamp_ = latest;
-  forceSync_ = false;
+}
+
+void PhysicsWorld::KeepTreeShallow(Collider& collider) {
+  balancer_.AfterInsert(static_cast<btDbvtBroadphase&>(*broadphase_).m_sets[0], LeafOf(collider));
 }
 
 void PhysicsWorld::QueueMove(Rigidbody& body) {
@@ -121,7 +133,7 @@ void PhysicsWorld::Step() {
   if (movingBodies_.empty()) movingBodies_.swap(moving);  // keep the capacity
 
   Sync();
-  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+  for (std::size_t i = 0; triggers_ > 0 && i < colliders_.size(); ++i) {
     if (colliders_[i]->isTrigger()) FindTriggerPairs(*colliders_[i]);
   }
   for (auto it = pairs_.begin(); it != pairs_.end();) {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/core/ISystem.h"
+#include "engine/core/IntrusiveList.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/TreeBalancer.h"
 
 class btBroadphaseInterface;
 class btCollisionConfiguration;
@@ -21,9 +23,10 @@ class Rigidbody;
 
 // The one collision world behind the queries and trigger notices: Bullet's
 // collision world (no dynamics) holding the colliders that are enabled and
-// active. Poses are synced lazily: before a query, only when some transform
-// changed since the last sync (Transform::latestChangeStamp), and then only
-// the colliders whose transform chain carries a newer stamp.
+// active. Poses are synced lazily, before a query and at the physics step:
+// a collider whose transform (or an ancestor) changed, or whose shape was
+// edited, waits on a dirty list, and a sync walks that list only, so its
+// cost follows what moved rather than the size of the world.
 //
 // Trigger pairs: at each physics step (FramePhase::FixedPhysics) every
 // trigger collider is tested against the world; a pair counts when at least
@@ -41,9 +44,11 @@ class PhysicsWorld final : public ISystem {
   void Remove(Collider& collider);
   const std::vector<Collider*>& colliders() const noexcept { return colliders_; }
 
-  // Brings every collider whose transform changed up to date.
+  // Brings every collider on the dirty list up to date.
   void Sync();
-  void MarkColliderDirty() noexcept { forceSync_ = true; }
+  void QueueSync(Collider& collider) noexcept { dirty_.PushBack(collider.syncLink_); }
+  // A collider in the world became a trigger (true) or stopped being one.
+  void CountTrigger(bool added) noexcept { added ? ++triggers_ : --triggers_; }
 
   void QueueMove(Rigidbody& body);
   void ForgetBody(Rigidbody& body);
@@ -75,6 +80,7 @@ class PhysicsWorld final : public ISystem {
     Ref<Collider> other;
   };
 
+  void KeepTreeShallow(Collider& collider);
   bool PairCounts(const Collider& a, const Collider& b) const;
   void FindTriggerPairs(Collider& trigger);
   void Touch(Collider& a, Collider& b);
@@ -87,6 +93,7 @@ class PhysicsWorld final : public ISystem {
   std::unique_ptr<btCollisionWorld> world_;
 
   std::vector<Collider*> colliders_;
+  IntrusiveList<Collider> dirty_;
   std::vector<Rigidbody*> movingBodies_;
   std::unordered_map<std::uint64_t, Pair> pairs_;
   std::vector<Notice> notices_;
@@ -94,10 +101,10 @@ class PhysicsWorld final : public ISystem {
   std::vector<Behaviour*> receivers_;
   std::vector<Ref<Behaviour>> targets_;
   std::uint32_t ignoredLayers_[32] = {};
-  std::uint64_t syncedStamp_ = 0;
   std::uint64_t step_ = 0;
-  std::size_t addedSinceOptimize_ = 0;
-  bool forceSync_ = false;
+  TreeBalancer balancer_;
+  // Triggers in the world: a step without any skips the walk over the colliders.
+  std::size_t triggers_ = 0;
 };
 
 }  // namespace engine

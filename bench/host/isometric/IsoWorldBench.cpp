@@ -1,17 +1,25 @@
 // The world kit on a 100 x 100 map (10,000 tiles, three face sprites each):
-// the full autotile pass, the sorting pass and frames where 1% of the tiles
-// move, each against a direct loop of the same shape in the same run:
+// building maps tile by tile, the full autotile pass, the sorting pass and
+// frames where 1% of the tiles move, each against a loop of the same shape in
+// the same run:
+//  - building: 10,000 and 40,000 tiles made one by one (each tile searches
+//    its neighbours as it arrives) plus the first frames, against a bare
+//    Bullet world taking the same boxes one by one with eight sweeps each;
+//    the 40,000 / 10,000 ratio shows how building scales;
 //  - autotile: the kit's neighbour searches and tile-set application against
 //    eight raw Bullet box sweeps per tile over the same 10,000 boxes, and
 //    against the engine's own eight sweeps per tile (the physics share);
 //  - sorting: the kit's pass against writing the formula's order straight
 //    into the same 30,000 renderers;
-//  - moving frames: a whole engine frame with 100 tiles moved against the
-//    same frame with nothing moved.
+//  - frames on the 100 x 100 map and on a 400 x 400 one (160,000 tiles):
+//    nothing moved against an engine frame with no map at all, and 1% of the
+//    tiles moved against the same frame with nothing moved.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -33,7 +41,8 @@ using engine::Vector3;
 
 constexpr int kSide = 100;
 constexpr int kTiles = kSide * kSide;
-constexpr int kMovedPerFrame = kTiles / 100;
+constexpr int kLargeSide = 400;
+constexpr int kFacesPerTile = 3;
 constexpr float kFrame = 1.0f / 60.0f;
 const Vector3 kUp{0.0f, 1.0f, 0.0f};
 
@@ -41,32 +50,13 @@ const Vector3 kUp{0.0f, 1.0f, 0.0f};
 // tiles, edges and corners.
 bool IsWater(int x, int z) { return x % 10 >= 3 && x % 10 <= 6 && z % 10 >= 3 && z % 10 <= 6; }
 
-struct World {
+// Grass reacts to water with one piece per direction and a centre piece.
+struct TileSets {
   engine::Ref<TileSetSprites> grass = engine::MakeRef<TileSetSprites>();
   engine::Ref<TileSetSprites> water = engine::MakeRef<TileSetSprites>();
-  std::vector<IsoTile*> tiles;
-  std::vector<engine::SpriteRenderer*> renderers;
 
-  World() {
+  TileSets() {
     for (const std::string& problem : test::EnsureWorldTypesRegistered()) std::fprintf(stderr, "%s\n", problem.c_str());
-    MakeTileSets();
-    IsoTileBulk* bulk = test::MapBuilder::MakeBulk(test::MapBuilder::MakeMapRoot());
-    test::TileRecipe recipe;
-    recipe.faces = {Iso2DObject::Type::Side_Y, Iso2DObject::Type::Side_X, Iso2DObject::Type::Side_Z};
-    for (int x = 0; x < kSide; ++x) {
-      for (int z = 0; z < kSide; ++z) {
-        recipe.tileSet = IsWater(x, z) ? water : grass;
-        tiles.push_back(test::MapBuilder::MakeTile(bulk, {float(x), 0.0f, float(z)}, recipe));
-      }
-    }
-    bulk->gameObject()->GetComponentsInChildren(renderers);
-    engine::Physics::SyncTransforms();
-    // Start, then the deferred tile-set updates of the first frames.
-    for (int frame = 0; frame < 3; ++frame) engine::Runtime::Tick(kFrame);
-  }
-
-  // Grass reacts to water with one piece per direction and a centre piece.
-  void MakeTileSets() {
     grass->baseSprite = test::MapBuilder::MakeSprite("grass");
     water->baseSprite = test::MapBuilder::MakeSprite("water");
     engine::Ref<SubTileSet> shore = engine::MakeRef<SubTileSet>();
@@ -79,9 +69,55 @@ struct World {
     grass->subTiles.push_back(shore);
   }
 
-  static World& Get() {
-    static World* world = new World();
-    return *world;
+  static TileSets& Get() {
+    static TileSets* sets = new TileSets();
+    return *sets;
+  }
+};
+
+// A side x side map built tile by tile, in grid order, as a loader would.
+std::vector<IsoTile*> BuildMap(int side) {
+  TileSets& sets = TileSets::Get();
+  IsoTileBulk* bulk = test::MapBuilder::MakeBulk(test::MapBuilder::MakeMapRoot());
+  test::TileRecipe recipe;
+  recipe.faces = {Iso2DObject::Type::Side_Y, Iso2DObject::Type::Side_X, Iso2DObject::Type::Side_Z};
+  std::vector<IsoTile*> tiles;
+  tiles.reserve(std::size_t(side) * std::size_t(side));
+  for (int x = 0; x < side; ++x) {
+    for (int z = 0; z < side; ++z) {
+      recipe.tileSet = IsWater(x, z) ? sets.water : sets.grass;
+      tiles.push_back(test::MapBuilder::MakeTile(bulk, {float(x), 0.0f, float(z)}, recipe));
+    }
+  }
+  return tiles;
+}
+
+// Start, then the deferred tile-set updates of the first frames.
+void FirstFrames() {
+  engine::Physics::SyncTransforms();
+  for (int frame = 0; frame < 3; ++frame) engine::Runtime::Tick(kFrame);
+}
+
+// One map at a time lives in the scene: asking for another size tears the
+// current one down first.
+struct World {
+  int side;
+  std::vector<IsoTile*> tiles;
+  std::vector<engine::SpriteRenderer*> renderers;
+
+  explicit World(int mapSide) : side(mapSide), tiles(BuildMap(mapSide)) {
+    for (IsoTile* tile : tiles) tile->gameObject()->GetComponentsInChildren(renderers);
+    FirstFrames();
+  }
+
+  static World& Get(int side = kSide) {
+    static std::unique_ptr<World> current;
+    if (current == nullptr || current->side != side) {
+      current.reset();
+      engine::Runtime::Shutdown();
+      current = std::make_unique<World>(side);
+    }
+    return *current;
   }
 };
 
@@ -103,6 +139,71 @@ Probe ProbeOf(int tile, int direction) {
   const Vector3 position(float(tile / kSide), 0.0f, float(tile % kSide));
   const Vector3 step = InGameDirectionToVector::ToVector3(static_cast<InGameDirection>(direction));
   return {position + kUp + step};
+}
+
+struct CountSweeps : btCollisionWorld::ConvexResultCallback {
+  int count = 0;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
+    ++count;
+    return m_closestHitFraction;
+  }
+};
+
+void BM_BuildMap(benchmark::State& state) {
+  const int side = int(state.range(0));
+  TileSets::Get();
+  engine::Runtime::Shutdown();
+  double loopSeconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(BuildMap(side).size());
+    loopSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FirstFrames();
+    state.PauseTiming();
+    engine::Runtime::Shutdown();
+    state.ResumeTiming();
+  }
+  state.counters["tile loop ms"] = 1e3 * loopSeconds / double(state.iterations());
+  PerTile(state, side * side);
+}
+
+// What building needs of the physics at the least: the same boxes added one
+// by one to a bare Bullet world, each followed by its eight neighbour sweeps.
+void BM_BuildRawBullet(benchmark::State& state) {
+  const int side = int(state.range(0));
+  btBoxShape tileShape(btVector3(0.5f, 0.5f, 0.5f));
+  tileShape.setMargin(0);
+  btBoxShape probeShape(btVector3(0.25f, 0.25f, 0.25f));
+  probeShape.setMargin(0);
+  for (auto _ : state) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    std::vector<std::unique_ptr<btCollisionObject>> boxes;
+    for (int x = 0; x < side; ++x) {
+      for (int z = 0; z < side; ++z) {
+        auto box = std::make_unique<btCollisionObject>();
+        box->setCollisionShape(&tileShape);
+        box->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(btScalar(x), 0, btScalar(z))));
+        world.addCollisionObject(box.get());
+        boxes.push_back(std::move(box));
+        for (int direction = 1; direction <= 8; ++direction) {
+          const Vector3 step = InGameDirectionToVector::ToVector3(static_cast<InGameDirection>(direction));
+          const btVector3 from(float(x) + step.x, 1.0f + step.y, float(z) + step.z);
+          CountSweeps sweeps;
+          world.convexSweepTest(&probeShape, btTransform(btQuaternion::getIdentity(), from),
+                                btTransform(btQuaternion::getIdentity(), from - btVector3(0, 1, 0)), sweeps, 0);
+          benchmark::DoNotOptimize(sweeps.count);
+        }
+      }
+    }
+    state.PauseTiming();
+    for (auto& box : boxes) world.removeCollisionObject(box.get());
+    boxes.clear();
+    state.ResumeTiming();
+  }
+  PerTile(state, side * side);
 }
 
 void BM_AutotilePass(benchmark::State& state) {
@@ -151,14 +252,6 @@ struct RawWorld {
   }
 };
 
-struct CountSweeps : btCollisionWorld::ConvexResultCallback {
-  int count = 0;
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
-    ++count;
-    return m_closestHitFraction;
-  }
-};
-
 void BM_AutotileRawBulletQueries(benchmark::State& state) {
   static RawWorld* raw = new RawWorld();
   btBoxShape probeShape(btVector3(0.25f, 0.25f, 0.25f));
@@ -197,17 +290,26 @@ void BM_SortingDirect(benchmark::State& state) {
   PerTile(state, int(world.renderers.size()));
 }
 
-// Moved tiles bob by a fraction of a cell: their transforms, boxes and
+// An engine frame before any map exists: what a frame costs without the kit.
+void BM_FrameWithoutMap(benchmark::State& state) {
+  engine::Runtime::Shutdown();
+  for (auto _ : state) engine::Runtime::Tick(kFrame);
+}
+
+// Moved tiles bob by a fraction of a cell, up on one visit and back down on
+// the next (a tile comes round every 100 frames): their transforms, boxes and
 // orders change, their grid cells do not (a cell change re-tiles, which the
 // autotile rows measure).
 void MovingFrames(benchmark::State& state, bool move) {
-  World& world = World::Get();
+  World& world = World::Get(int(state.range(0)));
+  const int count = int(world.tiles.size());
+  const int movedPerFrame = count / 100;
   int frame = 0;
   for (auto _ : state) {
     if (move) {
-      const float lift = (frame % 2 == 0) ? 0.05f : -0.05f;
-      for (int i = 0; i < kMovedPerFrame; ++i) {
-        IsoTile* tile = world.tiles[(frame * kMovedPerFrame + i * 97) % kTiles];
+      const float lift = (frame / 100) % 2 == 0 ? 0.05f : -0.05f;
+      for (int i = 0; i < movedPerFrame; ++i) {
+        IsoTile* tile = world.tiles[(frame * movedPerFrame + i * 97) % count];
         tile->transform()->Translate(Vector3(0.0f, lift, 0.0f));
       }
     }
@@ -219,13 +321,21 @@ void MovingFrames(benchmark::State& state, bool move) {
 void BM_FrameWithOnePercentMoving(benchmark::State& state) { MovingFrames(state, true); }
 void BM_FrameWithNothingMoving(benchmark::State& state) { MovingFrames(state, false); }
 
+// Registered in this order on purpose: the frame without a map runs before
+// any map exists, the builds tear their maps down, and the 400 x 400 map is
+// built only after every 100 x 100 row.
+BENCHMARK(BM_FrameWithoutMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildRawBullet)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildMap)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutotileRawBulletQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutotileEngineQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutotilePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortingDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortingPass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameWithNothingMoving)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameWithOnePercentMoving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithNothingMoving)->Arg(kSide)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithOnePercentMoving)->Arg(kSide)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithNothingMoving)->Arg(kLargeSide)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithOnePercentMoving)->Arg(kLargeSide)->Unit(benchmark::kMicrosecond);
 
 void PrintSummary(const bench::RunRecorder& r) {
   const double pass = r.Nanoseconds("BM_AutotilePass");
@@ -240,16 +350,34 @@ void PrintSummary(const bench::RunRecorder& r) {
   }
   const double sorting = r.Nanoseconds("BM_SortingPass");
   const double direct = r.Nanoseconds("BM_SortingDirect");
-  const double sprites = double(World::Get().renderers.size());
+  const double sprites = double(kTiles) * kFacesPerTile;
   if (sorting > 0) {
     std::printf("%-44s %14.0f %9.2fx %10s\n", "sorting pass, sprites (cost vs direct)", sprites / (sorting * 1e-9),
                 direct > 0 ? sorting / direct : 0.0, ">= 1000000");
   }
-  const double moving = r.Nanoseconds("BM_FrameWithOnePercentMoving");
-  const double idle = r.Nanoseconds("BM_FrameWithNothingMoving");
-  if (moving > 0) {
-    std::printf("%-44s %11.3f ms %9.2fx %10s\n", "frame with 1% moving (vs nothing moving)", moving * 1e-6,
-                idle > 0 ? moving / idle : 0.0, "< 1 ms");
+  const double small = r.Nanoseconds("BM_BuildMap/100");
+  const double large = r.Nanoseconds("BM_BuildMap/200");
+  if (small > 0 && large > 0) {
+    std::printf("%-44s %11.0f ms %9.2fx %10s\n", "build 10,000 tiles (vs raw Bullet)", small * 1e-6,
+                r.Ratio("BM_BuildMap/100", "BM_BuildRawBullet/100"), "");
+    std::printf("%-44s %11.0f ms %9.2fx %10s\n", "build 40,000 tiles (vs raw Bullet)", large * 1e-6,
+                r.Ratio("BM_BuildMap/200", "BM_BuildRawBullet/200"), "< 1000 ms");
+    std::printf("%-44s %14s %9.2fx %10s\n", "  40,000 / 10,000 tiles", "", large / small, "<= 5x");
+  }
+  const double empty = r.Nanoseconds("BM_FrameWithoutMap");
+  for (const int side : {kSide, kLargeSide}) {
+    const std::string size = "/" + std::to_string(side);
+    const double idle = r.Nanoseconds("BM_FrameWithNothingMoving" + size);
+    const double moving = r.Nanoseconds("BM_FrameWithOnePercentMoving" + size);
+    const std::string map = std::to_string(side) + " x " + std::to_string(side);
+    if (idle > 0) {
+      std::printf("%-44s %11.4f ms %9.2fx %10s\n", (map + " idle frame (vs no map)").c_str(), idle * 1e-6,
+                  empty > 0 ? idle / empty : 0.0, side == kSide ? "< 0.05 ms" : "");
+    }
+    if (moving > 0) {
+      std::printf("%-44s %11.3f ms %9.2fx %10s\n", (map + " frame, 1% moving (vs idle)").c_str(), moving * 1e-6,
+                  idle > 0 ? moving / idle : 0.0, side == kSide ? "< 0.3 ms" : "< 4 ms");
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "host/isometric/map/IsoMap.h"
 #include "host/isometric/sorting/ISOBasis.h"
 #include "host/isometric/sorting/IsometricSortingOrderUtility.h"
+#include "host/isometric/sorting/SortingScheduler.h"
 #include "host/isometric/tiles/Iso2DObject.h"
 #include "host/isometric/tiles/IsoTile.h"
 
@@ -36,6 +37,7 @@ RegularCollider::RegularCollider() = default;
 RegularCollider::~RegularCollider() = default;
 
 void RegularCollider::OnDeath() {
+  StopFrameWork();
   _iso2DsCash.reset();
   _tile = nullptr;
   _ISOBasis = nullptr;
@@ -44,15 +46,26 @@ void RegularCollider::OnDeath() {
 
 void RegularCollider::OnEnable() {
   if (_iso2DsCash.has_value() && _iso2DsCash->empty()) _iso2DsCash.reset();
+  Listen(transform());
+  // Sorted once after enabling: the group may have moved while it was off.
+  SortingScheduler::Instance().QueueMoved(*this);
 }
 
-void RegularCollider::Update() {
-  if (!IsoMap::isAutoISOMode()) return;
-  engine::Transform* t = transform();
-  if (!t->hasChanged()) return;
-  // A prop moved on its own re-sorts without its tile.
-  Update_SortingOrder(false);
-  t->setHasChanged(false);
+void RegularCollider::OnDisable() { StopFrameWork(); }
+
+void RegularCollider::StopFrameWork() {
+  StopListening();
+  movedLink_.Unlink();
+}
+
+void RegularCollider::OnTransformChanged() { SortingScheduler::Instance().QueueMoved(*this); }
+
+void RegularCollider::RefreshAfterMove() {
+  AcknowledgeNotice();
+  // A prop moved on its own re-sorts without its tile; a group its sorting
+  // component has just sorted is up to date already.
+  if (sortedStamp_ != engine::Transform::latestChangeStamp()) Update_SortingOrder(false);
+  transform()->setHasChanged(false);
 }
 
 void RegularCollider::OnTransformParentChanged() {
@@ -134,6 +147,7 @@ void RegularCollider::Update_SortingOrder(bool bChildRC) {
       if (sprite.IsAlive()) order = sprite->Update_SortingOrder(order, false);
     }
   }
+  sortedStamp_ = engine::Transform::latestChangeStamp();
   if (!bChildRC) return;
   std::vector<RegularCollider*> groups;
   gameObject()->GetComponentsInChildren(groups, true);

@@ -3,7 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/IntrusiveList.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TransformListener.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector2.h"
 #include "host/isometric/colliders/SubColliderHelper.h"
@@ -19,17 +21,19 @@ class IsoTile;
 // that draw it. On the tile object it is the tile's body; on any object
 // below the tile it is an attachment (a prop). The group sorts its own
 // sprites from the centre of its box, so a prop sorts by its own position.
-class RegularCollider : public SubColliderHelper, public IISOBasis {
+// It has no per-frame hook: while enabled it listens to its transform and
+// re-sorts through the SortingScheduler after the frame's updates when it
+// moved (and once after being enabled).
+class RegularCollider : public SubColliderHelper, public IISOBasis, private engine::TransformListener {
   ENGINE_OBJECT(RegularCollider, SubColliderHelper)
 
  public:
   RegularCollider();
   ~RegularCollider() override;
-  std::uint32_t UsedHooks() const override { return engine::FrameHooks::Update; }
+  std::uint32_t UsedHooks() const override { return engine::FrameHooks::None; }
 
   void OnEnable() override;
-  // Re-sorts the group when its transform moved (auto mode only).
-  void Update() override;
+  void OnDisable() override;
   void OnTransformParentChanged() override;
   void OnTransformChildrenChanged() override;
 
@@ -55,6 +59,10 @@ class RegularCollider : public SubColliderHelper, public IISOBasis {
   void Undo_UpdateDepthFudge(float /*fFudge*/, bool /*bNewFudge*/) override {}
   int CalcSortingOrder(bool bWithBasis) override;
 
+  // Frame work (SortingScheduler, auto mode): re-sorts the group after a
+  // move unless it was sorted since, then clears the transform's changed mark.
+  void RefreshAfterMove();
+
   // Random local x/z within the half extents (height kept) and a random
   // uniform scale factor within [min, max] (compounding).
   void Randomize();
@@ -70,6 +78,17 @@ class RegularCollider : public SubColliderHelper, public IISOBasis {
  protected:
   // Drops the cached references (a basis refers back to its targets).
   void OnDeath() override;
+
+ private:
+  friend class SortingScheduler;
+
+  void OnTransformChanged() override;
+  void StopFrameWork();
+
+  engine::IntrusiveList<RegularCollider>::Link movedLink_{this};
+  // Transform::latestChangeStamp() when the sprites were last sorted: equal
+  // to the current one means no transform changed since.
+  std::uint64_t sortedStamp_ = 0;
 };
 
 }  // namespace Velmora::Isometric

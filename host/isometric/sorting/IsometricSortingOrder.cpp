@@ -11,6 +11,7 @@
 #include "host/isometric/map/IsoMap.h"
 #include "host/isometric/sorting/ISOBasis.h"
 #include "host/isometric/sorting/IsometricSortingOrderUtility.h"
+#include "host/isometric/sorting/SortingScheduler.h"
 #include "host/isometric/tiles/Iso2DObject.h"
 
 namespace Velmora::Isometric {
@@ -32,37 +33,69 @@ IsometricSortingOrder::~IsometricSortingOrder() = default;
 // ---- lifecycle -------------------------------------------------------------
 
 void IsometricSortingOrder::FullRefresh() {
+  SettleMove();
   update_Child(true);
   update_SortingOrder(true);
   update_particleSortingOrder(true);
-  // Sorted where it stands now: only a later move needs the frame pass.
-  lastSeenStamp_ = transform()->changeStamp();
 }
 
-void IsometricSortingOrder::OnEnable() { FullRefresh(); }
+void IsometricSortingOrder::SettleMove() {
+  // Taken as seen before the sort reads the pose, so a move made while
+  // sorting (by a callback) is told again.
+  AcknowledgeNotice();
+  movedLink_.Unlink();
+}
+
+void IsometricSortingOrder::OnEnable() {
+  Listen(transform());
+  FullRefresh();
+}
+
+void IsometricSortingOrder::OnDisable() { StopFrameWork(); }
+
+void IsometricSortingOrder::OnDeath() {
+  StopFrameWork();
+  Behaviour::OnDeath();
+}
+
+void IsometricSortingOrder::StopFrameWork() {
+  StopListening();
+  movedLink_.Unlink();
+  watchLink_.Unlink();
+}
 
 void IsometricSortingOrder::OnTransformChildrenChanged() { FullRefresh(); }
 
 void IsometricSortingOrder::OnTransformParentChanged() {
+  SettleMove();
   update_SortingOrder(true);
   update_particleSortingOrder(true);
-  lastSeenStamp_ = transform()->changeStamp();
 }
 
-void IsometricSortingOrder::Update() {
-  if (!IsoMap::isAutoISOMode()) return;
-  // Compared with the stamp seen last rather than read from the shared
-  // changed mark: a collider group on the same object clears that mark when
-  // it re-sorts, which must not hide the move from the loose sprites and the
-  // callbacks here.
-  const std::uint64_t stamp = transform()->changeStamp();
-  if (stamp != lastSeenStamp_) {
-    lastSeenStamp_ = stamp;
-    Update_Transform_SortingOrder();
-  }
-  // Particle systems may move on their own while the object stands still.
+void IsometricSortingOrder::OnTransformChanged() { SortingScheduler::Instance().QueueMoved(*this); }
+
+void IsometricSortingOrder::RefreshAfterMove() {
+  SettleMove();
+  Update_Transform_SortingOrder();
+}
+
+void IsometricSortingOrder::WatchParticles() {
   update_Child(false);
   ParticlePass(false);
+}
+
+void IsometricSortingOrder::Corrupt_Child(bool bFlag) {
+  bCorrupted = bFlag;
+  UpdateWatch();
+}
+
+void IsometricSortingOrder::UpdateWatch() {
+  const bool onDuty = listenedTransform() != nullptr;
+  if (onDuty && (bCorrupted || !_particleSystemRendererList.empty())) {
+    SortingScheduler::Instance().Watch(*this);
+  } else {
+    watchLink_.Unlink();
+  }
 }
 
 // ---- child caches ----------------------------------------------------------
@@ -95,8 +128,10 @@ void IsometricSortingOrder::RebuildChildCaches() {
 }
 
 void IsometricSortingOrder::update_Child(bool bJustDoIt) {
-  if (bJustDoIt || bCorrupted) RebuildChildCaches();
+  if (!bJustDoIt && !bCorrupted) return;
+  RebuildChildCaches();
   bCorrupted = false;
+  UpdateWatch();
 }
 
 const std::vector<IsometricSortingOrder::Entry<IOverrideSortingOrder>>& IsometricSortingOrder::IOverrideSOList() {

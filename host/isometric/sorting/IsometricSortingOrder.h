@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/IntrusiveList.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TransformListener.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/ParticleSystemRenderer.h"
@@ -25,9 +27,13 @@ class RegularCollider;
 // sort their own sprites and sorts particle systems by their own position.
 //
 // What lies below the object is cached and rebuilt only on hierarchy
-// changes (or after Corrupt_Child), so a frame costs one transform-changed
-// test per object unless it moved.
-class IsometricSortingOrder : public engine::Behaviour, public IISOBasis {
+// changes (or after Corrupt_Child). It has no per-frame hook: while enabled
+// it listens to its transform and re-sorts through the SortingScheduler
+// after the frame's updates when it moved; only objects with particle
+// systems are looked at every frame.
+class IsometricSortingOrder : public engine::Behaviour,
+                              public IISOBasis,
+                              private engine::TransformListener {
   ENGINE_OBJECT(IsometricSortingOrder, engine::Behaviour)
 
  public:
@@ -44,9 +50,9 @@ class IsometricSortingOrder : public engine::Behaviour, public IISOBasis {
   IsometricSortingOrder() = default;
   ~IsometricSortingOrder() override;
 
-  std::uint32_t UsedHooks() const override { return engine::FrameHooks::Update; }
+  std::uint32_t UsedHooks() const override { return engine::FrameHooks::None; }
   void OnEnable() override;
-  void Update() override;
+  void OnDisable() override;
   void OnTransformParentChanged() override;
   void OnTransformChildrenChanged() override;
 
@@ -74,7 +80,7 @@ class IsometricSortingOrder : public engine::Behaviour, public IISOBasis {
 
   void Corrupt_LastSortingOrder() { iLastSortingOrder = Default_LastSortingOrder; }
   bool IsCorrupted_LastSortingOrder() const { return iLastSortingOrder == Default_LastSortingOrder; }
-  void Corrupt_Child(bool bFlag) { bCorrupted = bFlag; }
+  void Corrupt_Child(bool bFlag);
 
   int iExternAdd() const { return _iExternAdd; }
   void set_iExternAdd(int value) { _iExternAdd = value; }
@@ -103,13 +109,30 @@ class IsometricSortingOrder : public engine::Behaviour, public IISOBasis {
   void update_SortingOrder(bool bJustDoIt);
   void update_particleSortingOrder(bool bJustDoIt);
 
+  // Frame work (SortingScheduler, auto mode): the transform moved since the
+  // last sort; the particle systems may have moved on their own.
+  void RefreshAfterMove();
+  void WatchParticles();
+
+ protected:
+  void OnDeath() override;
+
  private:
+  friend class SortingScheduler;
+
+  void OnTransformChanged() override;
   void RebuildChildCaches();
+  // Sorted where it stands now: a move still pending is taken as done.
   void FullRefresh();
+  void SettleMove();
+  void StopFrameWork();
+  // On the watch list while on duty with particle systems or a corrupted cache.
+  void UpdateWatch();
   // The particle pass without the mode check (callers made it).
   void ParticlePass(bool bJustDoIt);
 
-  std::uint64_t lastSeenStamp_ = 0;
+  engine::IntrusiveList<IsometricSortingOrder>::Link movedLink_{this};
+  engine::IntrusiveList<IsometricSortingOrder>::Link watchLink_{this};
 };
 
 }  // namespace Velmora::Isometric

@@ -187,6 +187,81 @@ TEST_F(QueryTest, ChildColliderFollowsItsMovedParent) {
   EXPECT_NEAR(bounds.center().z, -2.0f, 1e-4f);
 }
 
+// Colliders are synced from a dirty list filled by transform notices: every
+// way a collider's pose can change must put it there, and only the new place
+// may answer.
+TEST_F(QueryTest, CollidersAreFoundAtTheirNewPlaceAfterEveryKindOfChange) {
+  struct Case {
+    const char* what;
+    void (*change)(Transform& root, Transform& parent, BoxCollider& box);
+    Vector3 expected;
+  };
+  const Case cases[] = {
+      {"ancestor two levels up moved",
+       [](Transform& root, Transform&, BoxCollider&) { root.setPosition({0, 4, 0}); }, {2, 4, 0}},
+      {"re-parented away from its parent",
+       [](Transform&, Transform&, BoxCollider& box) { box.transform()->SetParent(nullptr, false); }, {1, 0, 0}},
+      {"re-parented under a parent that moved before, unread",
+       [](Transform& root, Transform& parent, BoxCollider& box) {
+         GameObject* other = GameObject::Create("other");
+         other->transform()->setPosition({0, 0, 7});
+         box.transform()->SetParent(other->transform(), false);
+         root.setPosition({0, 9, 0});
+         parent.setPosition({0, 9, 0});
+       },
+       {1, 0, 7}},
+      {"moved while disabled, then enabled",
+       [](Transform& root, Transform&, BoxCollider& box) {
+         box.setEnabled(false);
+         root.setPosition({0, 0, -3});
+         box.setEnabled(true);
+       },
+       {2, 0, -3}},
+      {"parent moved after the collider's own move was synced",
+       [](Transform&, Transform& parent, BoxCollider& box) {
+         box.transform()->setLocalPosition({0, 2, 0});
+         ASSERT_TRUE(Physics::CheckBox({1, 2, 0}, {0.1f, 0.1f, 0.1f}));
+         parent.setLocalPosition({5, 0, 0});
+       },
+       {5, 2, 0}},
+      {"ancestor moved twice with a query between",
+       [](Transform& root, Transform&, BoxCollider&) {
+         root.setPosition({0, 1, 0});
+         ASSERT_TRUE(Physics::CheckBox({2, 1, 0}, {0.1f, 0.1f, 0.1f}));
+         root.setPosition({0, 2, 0});
+       },
+       {2, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    Runtime::Shutdown();
+    Transform* root = GameObject::Create("root")->transform();
+    Transform* parent = GameObject::Create("parent")->transform();
+    parent->SetParent(root, false);
+    parent->setLocalPosition({1, 0, 0});
+    BoxCollider* box = Box("box", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    box->transform()->SetParent(parent, false);
+    box->transform()->setLocalPosition({1, 0, 0});
+    ASSERT_TRUE(Physics::CheckBox({2, 0, 0}, {0.1f, 0.1f, 0.1f})) << c.what;
+
+    c.change(*root, *parent, *box);
+    EXPECT_EQ(NamesOf(Physics::OverlapBox(c.expected, {0.1f, 0.1f, 0.1f})), (Names{"box"})) << c.what;
+    EXPECT_EQ(Physics::OverlapBox({2, 0, 0}, {0.1f, 0.1f, 0.1f}).empty(), c.expected != Vector3(2, 0, 0))
+        << c.what;
+  }
+}
+
+TEST_F(QueryTest, CollidersLeavingWhileWaitingForSyncAreNotFound) {
+  BoxCollider* destroyed = Box("destroyed", {0, 0, 0});
+  BoxCollider* disabled = Box("disabled", {0, 0, 3});
+  BoxCollider* kept = Box("kept", {0, 0, 6});
+  EXPECT_EQ(Physics::OverlapSphere({0, 0, 3}, 4).size(), 3u);
+  for (BoxCollider* box : {destroyed, disabled, kept}) box->transform()->Translate({10, 0, 0});
+  Object::DestroyImmediate(destroyed->gameObject());
+  disabled->setEnabled(false);
+  EXPECT_EQ(NamesOf(Physics::OverlapSphere({10, 0, 3}, 4)), (Names{"kept"}));
+  EXPECT_TRUE(Physics::OverlapSphere({0, 0, 3}, 4).empty());
+}
+
 TEST_F(QueryTest, BoundsFollowRotationAndScale) {
   BoxCollider* box = Box("box", {1, 2, 3}, {2, 1, 1});
   box->setCenter({0.5f, 0, 0});
