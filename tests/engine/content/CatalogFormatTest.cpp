@@ -196,8 +196,8 @@ TEST(CatalogFormatTest, NestingIsLimitedAtTheSharedDepth) {
   ContentCatalog catalog;
   std::string error;
   // The root object is the first level.
-  EXPECT_TRUE(ContentCatalog::Parse(nested(CatalogParser::kMaxJsonDepth - 1), catalog, error)) << error;
-  EXPECT_FALSE(ContentCatalog::Parse(nested(CatalogParser::kMaxJsonDepth), catalog, error));
+  EXPECT_TRUE(ContentCatalog::Parse(nested(kMaxJsonDepth - 1), catalog, error)) << error;
+  EXPECT_FALSE(ContentCatalog::Parse(nested(kMaxJsonDepth), catalog, error));
   EXPECT_EQ(error, "catalog: $: JSON nested deeper than 256 levels");
   EXPECT_FALSE(ContentCatalog::Parse(std::string(100000, '['), catalog, error));
   EXPECT_EQ(error, "catalog: $: JSON nested deeper than 256 levels");

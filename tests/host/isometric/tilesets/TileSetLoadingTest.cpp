@@ -24,6 +24,9 @@ namespace Velmora::Isometric {
 namespace {
 
 namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(CORVANE_SOURCE_DIR) / "tests/host/isometric/tilesets/fixtures";
+
 using D = InGameDirection;
 
 class TileSetLoadingTest : public ::testing::Test {
@@ -31,8 +34,7 @@ class TileSetLoadingTest : public ::testing::Test {
   void SetUp() override {
     test::EnsureWorldTypesRegistered();
     engine::Debug::SetConsoleOutput(false);
-    const fs::path fixtures = fs::path(__FILE__).parent_path() / "fixtures";
-    for (const fs::directory_entry& entry : fs::directory_iterator(fixtures))
+    for (const fs::directory_entry& entry : fs::directory_iterator(kFixtures))
       fs::copy_file(entry.path(), folder / entry.path().filename().string());
     engine::Texture2D sheet(40, 8);
     for (int x = 0; x < 40; ++x)
@@ -120,7 +122,7 @@ TEST_F(TileSetLoadingTest, BadDocumentsFailTheWholeLoadAndAreNotRemembered) {
 
   // Fixed on disk, the next load reads everything again.
   fs::remove(folder / "water.json");
-  fs::copy_file(fs::path(__FILE__).parent_path() / "fixtures" / "water.json", folder / "water.json");
+  fs::copy_file(kFixtures / "water.json", folder / "water.json");
   engine::Ref<TileSetSprites> grass = library.Load("grass.json", &error);
   ASSERT_NE(grass, nullptr) << error;
   ASSERT_NE(grass->subTiles[0]->outField, nullptr);
