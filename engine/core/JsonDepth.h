@@ -16,8 +16,16 @@ inline constexpr int kMaxJsonDepth = 256;
 class JsonDepth {
  public:
   bool Enter() { return ++depth_ <= kMaxJsonDepth; }
+  // Enter() that words a refusal into `problem`.
+  bool Enter(std::string& problem) {
+    if (Enter()) return true;
+    problem = TooDeep();
+    return false;
+  }
   void Leave() { --depth_; }
   int depth() const { return depth_; }
+  // True once an Enter() was refused (the reader stops there).
+  bool passedLimit() const { return depth_ > kMaxJsonDepth; }
 
   // The one wording every reader reports: "JSON nested deeper than 256 levels".
   static std::string TooDeep();

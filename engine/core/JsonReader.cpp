@@ -25,19 +25,13 @@ class CheckSax : public nlohmann::json_sax<nlohmann::json> {
     return false;
   }
 
-  bool tooDeep() const { return tooDeep_; }
+  bool tooDeep() const { return depth_.passedLimit(); }
 
  private:
-  bool Enter() {
-    if (depth_.Enter()) return true;
-    tooDeep_ = true;
-    problem_ = JsonDepth::TooDeep();
-    return false;
-  }
+  bool Enter() { return depth_.Enter(problem_); }
 
   std::string& problem_;
   JsonDepth depth_;
-  bool tooDeep_ = false;
 };
 
 }  // namespace

@@ -64,21 +64,15 @@ class JsonReader::TreeSax {
     return tree_.parse_error(byte, token, error);
   }
 
-  bool tooDeep() const { return tooDeep_; }
+  bool tooDeep() const { return depth_.passedLimit(); }
 
  private:
-  bool Enter() {
-    if (depth_.Enter()) return true;
-    tooDeep_ = true;
-    problem_ = JsonDepth::TooDeep();
-    return false;
-  }
+  bool Enter() { return depth_.Enter(problem_); }
   void Leave() { depth_.Leave(); }
 
   nlohmann::detail::json_sax_dom_parser<Json> tree_;
   std::string& problem_;
   JsonDepth depth_;
-  bool tooDeep_ = false;
 };
 
 template <class Json>

@@ -1,5 +1,3 @@
-#include <fstream>
-#include <sstream>
 
 #include "engine/io/File.h"
 #include "engine/web/DownloadHandlerBuffer.h"
@@ -10,13 +8,6 @@
 
 namespace engine::webtest {
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class DownloadHandlerTest : public WebTest {
  protected:
@@ -68,7 +59,7 @@ TEST_F(DownloadHandlerTest, FileHandlerStoresOnlyACompleteGoodBody) {
   const auto target = temp_ / "catalog.bundle";
   Ref<WebRequest> request = FileRequest("/bundle", target);
   EXPECT_EQ(request->WaitForCompletion(), WebRequestResult::Success);
-  EXPECT_EQ(ReadText(target), std::string(300000, 'b'));
+  EXPECT_EQ(File::ReadAllText(target), std::string(300000, 'b'));
   EXPECT_FALSE(std::filesystem::exists(temp_ / "catalog.bundle.download"));
 }
 
@@ -84,7 +75,7 @@ TEST_F(DownloadHandlerTest, FailedTransfersLeaveTheTargetAsItWas) {
     Ref<WebRequest> request = FileRequest(c.path, target);
     EXPECT_EQ(request->WaitForCompletion(), c.result) << c.path;
     // Neither the error page nor half a file is ever stored.
-    EXPECT_EQ(ReadText(target), "previous") << c.path;
+    EXPECT_EQ(File::ReadAllText(target), "previous") << c.path;
     EXPECT_FALSE(std::filesystem::exists(temp_ / "settings.json.download")) << c.path;
   }
 }

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "engine/io/File.h"
 #include "engine/web/BufferedFileWriter.h"
 #include "engine/web/FileLock.h"
 #include "engine/web/WrittenFileHasher.h"
@@ -16,13 +16,6 @@
 
 namespace engine::webtest {
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Pattern(std::size_t size) {
   std::string bytes(size, '\0');
@@ -51,15 +44,15 @@ TEST(FileWritingTest, BlocksLandInOrderWhateverTheChunkSizes) {
   }
   ASSERT_TRUE(writer.Close());
   EXPECT_EQ(writer.fileBytes(), bytes.size());
-  EXPECT_EQ(ReadText(path), bytes);
+  EXPECT_EQ(File::ReadAllText(path), bytes);
 
   // Appending continues the file; opening afresh truncates it.
   ASSERT_TRUE(writer.Open(path, true));
   EXPECT_EQ(writer.fileBytes(), bytes.size());
   ASSERT_TRUE(writer.Write(Bytes("tail")) && writer.Close());
-  EXPECT_EQ(ReadText(path), bytes + "tail");
+  EXPECT_EQ(File::ReadAllText(path), bytes + "tail");
   ASSERT_TRUE(writer.Open(path, false) && writer.Write(Bytes("new")) && writer.Close());
-  EXPECT_EQ(ReadText(path), "new");
+  EXPECT_EQ(File::ReadAllText(path), "new");
 }
 
 TEST(FileWritingTest, NothingIsWrittenOnceThePathNamesAnotherFile) {
@@ -79,9 +72,9 @@ TEST(FileWritingTest, NothingIsWrittenOnceThePathNamesAnotherFile) {
     EXPECT_FALSE(writer.Write(Bytes(std::string(BufferedFileWriter::kBlockSize, 'x'))) && writer.Flush()) << c.name;
     EXPECT_FALSE(writer.Close()) << c.name;
     EXPECT_NE(writer.error().find("moved or replaced"), std::string::npos) << writer.error();
-    EXPECT_EQ(ReadText(done), "first") << c.name;
+    EXPECT_EQ(File::ReadAllText(done), "first") << c.name;
     if (c.replace) {
-      EXPECT_EQ(ReadText(part), "theirs") << c.name;
+      EXPECT_EQ(File::ReadAllText(part), "theirs") << c.name;
     }
   }
 }

@@ -1,5 +1,3 @@
-#include <fstream>
-#include <sstream>
 
 #include "engine/io/File.h"
 #include "engine/web/StagedDownload.h"
@@ -7,13 +5,6 @@
 
 namespace engine::webtest {
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Md5(const std::string& text) {
   StreamHasher hasher(HashAlgorithm::MD5);
@@ -91,7 +82,7 @@ TEST_F(StagedDownloadTest, VerifiedDownloadIsRenamedIntoPlace) {
   download->Send();
   EXPECT_EQ(Completions(*download), 1);
   EXPECT_EQ(download->result(), WebRequestResult::Success) << download->error();
-  EXPECT_EQ(ReadText(target_), blob_.bytes);
+  EXPECT_EQ(File::ReadAllText(target_), blob_.bytes);
   EXPECT_FALSE(StagingLeft());
   EXPECT_EQ(download->downloadedBytes(), blob_.bytes.size());
   EXPECT_EQ(download->totalBytes(), blob_.bytes.size());
@@ -147,7 +138,7 @@ TEST_F(StagedDownloadTest, CutTransferResumesWhenTheValidatorMatches) {
   EXPECT_EQ(second->responseCode(), 206);
   EXPECT_EQ(server_.seen().back().range, "bytes=" + std::to_string(kept) + "-");
   EXPECT_EQ(server_.seen().back().ifRange, "\"rev-1\"");
-  EXPECT_EQ(ReadText(target_), blob_.bytes);
+  EXPECT_EQ(File::ReadAllText(target_), blob_.bytes);
   EXPECT_FALSE(StagingLeft());
 }
 
@@ -166,7 +157,7 @@ TEST_F(StagedDownloadTest, ChangedContentRestartsInsteadOfMixing) {
   EXPECT_TRUE(second->succeeded()) << second->error();
   EXPECT_EQ(second->resumedFrom(), 0u);
   EXPECT_EQ(second->responseCode(), 200);
-  EXPECT_EQ(ReadText(target_), newBytes);
+  EXPECT_EQ(File::ReadAllText(target_), newBytes);
   EXPECT_FALSE(StagingLeft());
 }
 
@@ -196,7 +187,7 @@ TEST_F(StagedDownloadTest, ACompletePartFromAnInterruptedRenameNeedsNoTransfer) 
   EXPECT_EQ(Completions(*again), 1);
   EXPECT_TRUE(again->succeeded()) << again->error();
   EXPECT_EQ(server_.requestCount(), requests);
-  EXPECT_EQ(ReadText(target_), blob_.bytes);
+  EXPECT_EQ(File::ReadAllText(target_), blob_.bytes);
   EXPECT_FALSE(StagingLeft());
 }
 
@@ -204,7 +195,7 @@ TEST_F(StagedDownloadTest, ADamagedPartIsReplacedNotTrusted) {
   SetBlob(Blob{blob_.bytes, "\"rev-1\"", 70000});
   StagedDownload::Start(Options(blob_.bytes))->WaitForCompletion();
   // Flip the kept bytes: the resumed file cannot hash right.
-  std::string damaged = ReadText(StagedDownload::PartPath(target_));
+  std::string damaged = File::ReadAllText(StagedDownload::PartPath(target_));
   for (auto& c : damaged) c = static_cast<char>(~c);
   ASSERT_TRUE(File::WriteAllText(StagedDownload::PartPath(target_), damaged));
 
@@ -227,7 +218,7 @@ TEST_F(StagedDownloadTest, ErrorStatusStoresNothing) {
   EXPECT_EQ(Completions(*download), 1);
   EXPECT_EQ(download->result(), WebRequestResult::ProtocolError);
   EXPECT_EQ(download->responseCode(), 404);
-  EXPECT_EQ(ReadText(target_), "cached copy");
+  EXPECT_EQ(File::ReadAllText(target_), "cached copy");
   EXPECT_FALSE(StagingLeft());
 }
 
@@ -257,7 +248,7 @@ TEST_F(StagedDownloadTest, AbortKeepsAResumablePartOnly) {
   again->WaitForCompletion();
   EXPECT_TRUE(again->succeeded()) << again->error();
   EXPECT_EQ(again->resumedFrom(), kept);
-  EXPECT_EQ(ReadText(target_), bytes);
+  EXPECT_EQ(File::ReadAllText(target_), bytes);
 }
 
 TEST_F(StagedDownloadTest, OneDownloadPerDestinationAtATime) {
@@ -268,7 +259,7 @@ TEST_F(StagedDownloadTest, OneDownloadPerDestinationAtATime) {
   EXPECT_EQ(second->WaitForCompletion(), WebRequestResult::DataProcessingError);
   EXPECT_EQ(second->error().rfind("Another download is writing", 0), 0u);
   EXPECT_EQ(first->WaitForCompletion(), WebRequestResult::Success) << first->error();
-  EXPECT_EQ(ReadText(target_), bytes);
+  EXPECT_EQ(File::ReadAllText(target_), bytes);
   // Free again once the first is done.
   std::filesystem::remove(target_);
   EXPECT_EQ(StagedDownload::Start(Options(bytes))->WaitForCompletion(), WebRequestResult::Success);

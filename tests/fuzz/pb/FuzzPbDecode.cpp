@@ -2,14 +2,11 @@
 // map, oneof, group and 64-bit fields) in protected mode: a Lua error is
 // fine, a crash, leak or sanitizer report is not.
 
-#include <lua.hpp>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "luamodules/pb/Pb.h"
+#include "tests/fuzz/support/FuzzLuaState.h"
 
 namespace {
 
@@ -62,31 +59,15 @@ end
 )lua";
 
 lua_State* State() {
-  static lua_State* L = [] {
-    lua_State* state = luaL_newstate();
-    luaL_openlibs(state);
-    lua_getglobal(state, "package");
-    lua_getfield(state, -1, "preload");
-    lua_pushcfunction(state, luaopen_pb);
-    lua_setfield(state, -2, "pb");
-    lua_pop(state, 2);
-    if (luaL_dostring(state, kSetup) != 0) {
-      fprintf(stderr, "fuzz setup failed: %s\n", lua_tostring(state, -1));
-      abort();
-    }
-    return state;
-  }();
+  static lua_State* L = corvanefuzz::OpenFuzzState("pb", luaopen_pb, kSetup);
   return L;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lua_State* L = State();
-  lua_getglobal(L, "fuzz_decode");
-  lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
-  lua_pcall(L, 1, 0, 0);
-  lua_settop(L, 0);
+  corvanefuzz::CallWithInput(L, "fuzz_decode", data, size, true);
   lua_gc(L, LUA_GCSTEP, 0);
   return 0;
 }

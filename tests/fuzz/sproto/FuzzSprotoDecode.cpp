@@ -4,14 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "luamodules/sproto/Sproto.h"
+#include "tests/fuzz/support/FuzzLuaState.h"
 
 namespace {
 
-constexpr const char* kSetup = R"(
-package.path = SPROTO_LUA_DIR .. "?.lua;" .. package.path
+constexpr const char* kSetup = "package.path = \"" CORVANE_SOURCE_DIR "/luamodules/sproto/lua/?.lua;\" .. package.path" R"(
 local core = require "sproto.core"
 local parser = require "sprotoparser"
 local cobj = assert(core.newproto(parser.parse([[
@@ -46,16 +45,7 @@ void* g_schema = nullptr;
 
 lua_State* State() {
   static lua_State* L = [] {
-    lua_State* s = luaL_newstate();
-    luaL_openlibs(s);
-    lua_getglobal(s, "package");
-    lua_getfield(s, -1, "preload");
-    lua_pushcfunction(s, luaopen_sproto_core);
-    lua_setfield(s, -2, "sproto.core");
-    lua_pop(s, 2);
-    lua_pushstring(s, CORVANE_SOURCE_DIR "/luamodules/sproto/lua/");
-    lua_setglobal(s, "SPROTO_LUA_DIR");
-    if (luaL_dostring(s, kSetup) != 0) std::abort();
+    lua_State* s = corvanefuzz::OpenFuzzState("sproto.core", luaopen_sproto_core, kSetup);
     lua_getglobal(s, "SCHEMA");
     g_schema = lua_touserdata(s, -1);
     lua_pop(s, 1);
@@ -68,12 +58,7 @@ lua_State* State() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lua_State* L = State();
-  lua_getglobal(L, "fuzz_one");
-  lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
-  if (lua_pcall(L, 1, 0, 0) != 0) {
-    // Only the re-encode check can fail here: decode errors are caught inside.
-    std::abort();
-  }
+  corvanefuzz::CallWithInput(L, "fuzz_one", data, size, false);
   lua_gc(L, LUA_GCSTEP, 0);
   return 0;
 }

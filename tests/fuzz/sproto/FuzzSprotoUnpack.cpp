@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "luamodules/sproto/Sproto.h"
+#include "tests/fuzz/support/FuzzLuaState.h"
 
 namespace {
 
@@ -25,17 +25,7 @@ end
 )";
 
 lua_State* State() {
-  static lua_State* L = [] {
-    lua_State* s = luaL_newstate();
-    luaL_openlibs(s);
-    lua_getglobal(s, "package");
-    lua_getfield(s, -1, "preload");
-    lua_pushcfunction(s, luaopen_sproto_core);
-    lua_setfield(s, -2, "sproto.core");
-    lua_pop(s, 2);
-    if (luaL_dostring(s, kSetup) != 0) std::abort();
-    return s;
-  }();
+  static lua_State* L = corvanefuzz::OpenFuzzState("sproto.core", luaopen_sproto_core, kSetup);
   return L;
 }
 
@@ -43,9 +33,7 @@ lua_State* State() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lua_State* L = State();
-  lua_getglobal(L, "fuzz_one");
-  lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
-  if (lua_pcall(L, 1, 0, 0) != 0) std::abort();  // a round trip broke
+  corvanefuzz::CallWithInput(L, "fuzz_one", data, size, false);
   lua_gc(L, LUA_GCSTEP, 0);
   return 0;
 }

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,29 +12,13 @@
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/tools/corvane-server/ContentFolder.h"
+#include "tests/tools/corvane-server/RawHttp.h"
 
 namespace corvane::test {
 namespace {
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-int Connect(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool Send(int fd, const std::string& bytes) {
-  return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-}
 
 // Reads whatever arrives until the server closes the connection or `seconds` pass.
 std::string ReadUntilClosed(int fd, double seconds, bool& closed) {
@@ -62,14 +44,14 @@ std::string ReadUntilClosed(int fd, double seconds, bool& closed) {
 // server closes the connection or the test's patience ends.
 class Dripper {
  public:
-  Dripper(int port, std::string start, std::string drip) : fd_(Connect(port)) {
-    if (fd_ < 0 || !Send(fd_, start)) return;
+  Dripper(int port, std::string start, std::string drip) : fd_(RawHttp::Connect(port)) {
+    if (fd_ < 0 || !RawHttp::SendAll(fd_, start)) return;
     thread_ = std::thread([this, drip = std::move(drip)] {
       const auto patience = Clock::now() + std::chrono::seconds(8);
       for (size_t i = 0; !closed_ && Clock::now() < patience; i = (i + 1) % drip.size()) {
         bool closed = false;
         answer_ += ReadUntilClosed(fd_, 0.3, closed);
-        if (closed || !Send(fd_, drip.substr(i, 1))) {
+        if (closed || !RawHttp::SendAll(fd_, drip.substr(i, 1))) {
           closed_ = true;
           closedAfter_ = SecondsSince(started_);
         }
@@ -198,10 +180,10 @@ TEST_F(ConnectionTest, DeadlineCoversOnlyTheRequest) {
 
 TEST_F(ConnectionTest, PipelinedRequestsAreAnsweredInTurnAtOnce) {
   Start({});
-  const int fd = Connect(server_->port());
+  const int fd = RawHttp::Connect(server_->port());
   ASSERT_GE(fd, 0);
   const auto start = Clock::now();
-  ASSERT_TRUE(Send(fd, "GET /small.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+  ASSERT_TRUE(RawHttp::SendAll(fd, "GET /small.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
                        "GET /slow.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=0-3\r\n\r\n"
                        "GET /small.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
   bool closed = false;

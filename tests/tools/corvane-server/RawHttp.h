@@ -9,6 +9,10 @@ namespace corvane::test {
 class RawHttp {
  public:
   RawHttp() = delete;
+  // A blocking socket connected to 127.0.0.1:`port`, or -1.
+  static int Connect(int port);
+  // Sends all of `bytes`; false once the peer is gone.
+  static bool SendAll(int fd, const std::string& bytes);
   // Sends `request` on a fresh connection and reads until the server closes it.
   static std::string Exchange(int port, const std::string& request);
   // Sends the head of a request with "Expect: 100-continue", waits for the
