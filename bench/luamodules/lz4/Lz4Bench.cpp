@@ -124,7 +124,7 @@ void PrintRatios(const bench::RunRecorder& recorder) {
   // Column 1: module against liblz4 writing into a reused buffer.
   // Column 2: the same, with the raw side also paying for the new Lua
   // string of the decoded size that any binding must return.
-  std::printf("\nmodule throughput as a fraction of raw liblz4 (target >= 0.90)\n");
+  std::printf("\nmodule throughput as a fraction of raw liblz4 (target >= 0.95)\n");
   std::printf("  %-10s %8s   vs raw   vs raw + result string\n", "frame", "bytes");
   for (const char* op : {"Compress", "Decompress"}) {
     for (const char* size : {"65536", "1048576", "8388608"}) {
