@@ -8,6 +8,7 @@
 #include "engine/reflect/BindingThunks.h"
 #include "engine/reflect/Callback.h"
 #include "engine/reflect/ClassInfo.h"
+#include "engine/reflect/SerializationNotices.h"
 
 namespace engine {
 
@@ -31,6 +32,10 @@ class ClassBuilder {
   ClassBuilder(TypeRegistry& registry, ClassInfo& info) : registry_(registry), info_(info) {
     if constexpr (std::is_base_of_v<Object, T> && std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
       if (!info.isStatic() && !info_.canCreate()) info_.SetFactory(+[]() -> Ref<Object> { return Ref<Object>(MakeRef<T>()); });
+    }
+    if constexpr (std::is_base_of_v<Object, T> && std::is_base_of_v<SerializationNotices, T>) {
+      info_.SetNotices(+[](Object* o) { static_cast<T*>(o)->OnBeforeSerialize(); },
+                       +[](Object* o) { static_cast<T*>(o)->OnAfterDeserialize(); });
     }
   }
 

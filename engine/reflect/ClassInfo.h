@@ -30,6 +30,8 @@ struct ClassOptions {
 class ClassInfo {
  public:
   using Factory = Ref<Object> (*)();
+  // Forwards to the object's SerializationNotices (set when the class has them).
+  using Notice = void (*)(Object*);
 
   ClassInfo(TypeId type, std::string modulePath, std::string name, ClassOptions options);
   ClassInfo(const ClassInfo&) = delete;
@@ -50,6 +52,14 @@ class ClassInfo {
   // Host-side creation (documents, Instantiate); independent of script `New`.
   bool canCreate() const noexcept { return factory_ != nullptr; }
   Ref<Object> Create() const { return factory_ != nullptr ? factory_() : Ref<Object>(); }
+  // Serialisation notices (engine/reflect/SerializationNotices.h); nothing
+  // for classes without them.
+  void NotifyBeforeSerialize(Object* object) const {
+    if (beforeSerialize_ != nullptr && object != nullptr) beforeSerialize_(object);
+  }
+  void NotifyAfterDeserialize(Object* object) const {
+    if (afterDeserialize_ != nullptr && object != nullptr) afterDeserialize_(object);
+  }
   // Script constructor `New`, or nullptr when scripts may not construct.
   const MethodInfo* constructor() const noexcept { return constructor_.get(); }
 
@@ -78,6 +88,10 @@ class ClassInfo {
   CallbackTypeInfo& AddCallbackType(std::string name, std::vector<ValueType> params, ValueType result,
                                     const void* cppKey, std::string doc);
   void SetFactory(Factory factory) noexcept { factory_ = factory; }
+  void SetNotices(Notice beforeSerialize, Notice afterDeserialize) noexcept {
+    beforeSerialize_ = beforeSerialize;
+    afterDeserialize_ = afterDeserialize;
+  }
 
  private:
   friend class TypeRegistry;
@@ -91,6 +105,8 @@ class ClassInfo {
   bool isRecord_;
   const ClassInfo* base_ = nullptr;
   Factory factory_ = nullptr;
+  Notice beforeSerialize_ = nullptr;
+  Notice afterDeserialize_ = nullptr;
   std::unique_ptr<MethodInfo> constructor_;
   std::vector<std::unique_ptr<FieldInfo>> fields_;
   std::vector<std::unique_ptr<MethodInfo>> methods_;

@@ -194,6 +194,7 @@ class TreeBuilder {
       if (c.cls == nullptr || c.fields == nullptr) continue;
       std::string error;
       if (!fields_.ApplyFields(*c.fields, *c.cls, c.built, c.path.Key("fields"), error)) return Fail(error);
+      c.cls->NotifyAfterDeserialize(c.built);
     }
     for (ObjectPlan& child : plan.children) {
       if (!ApplyFields(child)) return false;
@@ -347,6 +348,7 @@ Ref<DataAsset> DocumentLoader::LoadDataAsset(std::string_view name, std::string_
   }
   asset->setName(assetName);
   if (!b.fields().ApplyFields(f, *cls, asset.get(), kDocument.Key("fields"), why)) return SetError(error, b.prefix() + why), nullptr;
+  cls->NotifyAfterDeserialize(asset.get());
   asset->OnAfterLoad();
   return asset;
 }

@@ -84,6 +84,7 @@ class Copier {
   }
 
   void CopyFields(const ClassInfo& cls, Object& from, Object& to) {
+    cls.NotifyBeforeSerialize(&from);
     for (const FieldInfo* field : cls.SerializedFields()) {
       Value v;
       std::string error;
@@ -91,6 +92,7 @@ class Copier {
         Debug::LogWarning("Instantiate: " + field->FullName() + " not copied: " + error);
       }
     }
+    cls.NotifyAfterDeserialize(&to);
   }
 
   // References into the copied tree point to the copies; records are copied.

@@ -286,6 +286,7 @@ bool JsonFieldReader::ConvertRecord(const json& node, const ClassInfo& cls, cons
     context_.created.push_back(record);
   }
   if (!ApplyFields(f, cls, record.get(), path.Key("fields"), error)) return false;
+  cls.NotifyAfterDeserialize(record.get());
   out = Value(record.get());
   return true;
 }

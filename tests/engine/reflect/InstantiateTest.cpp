@@ -122,5 +122,63 @@ TEST_F(InstantiateTest, DataAssetCopyDuplicatesRecordsAndSharesAssets) {
   EXPECT_EQ(copy->loads, 1);
 }
 
+
+// Stored and in-memory forms meet through the notices: nested records hear
+// before their holder, the checking pass hears nothing, and a copy stores
+// the original's in-memory values before rebuilding its own.
+class SerializationNoticesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureSceneTestTypes();
+    Flat::Notices().clear();
+    std::string error;
+    Ref<DataAsset> asset = DocumentLoader(TypeRegistry::Global(), nullptr)
+                               .LoadDataAsset("flat", R"({"type": "FlatTable", "fields": {"items": [
+          {"fields": {"stored": 3, "inner": {"fields": {"stored": 4}}}}, {"fields": {"stored": 5}}]}})",
+                                              &error);
+    ASSERT_NE(asset, nullptr) << error;
+    table = asset.Cast<FlatTable>();
+  }
+  void TearDown() override { Runtime::Shutdown(); }
+  Ref<FlatTable> table;
+};
+
+TEST_F(SerializationNoticesTest, DocumentRebuildsEveryRecordBeforeItsHolder) {
+  ASSERT_EQ(table->items.size(), 2u);
+  EXPECT_EQ(table->items[0]->live, 3);
+  EXPECT_EQ(table->items[0]->inner->live, 4);
+  EXPECT_EQ(table->items[1]->live, 5);
+  EXPECT_EQ(Flat::Notices(),
+            (std::vector<std::string>{"after 4", "after 3", "after 5", "table after", "table loaded"}));
+}
+
+TEST_F(SerializationNoticesTest, RefusedDocumentNotifiesNothing) {
+  Flat::Notices().clear();
+  std::string error;
+  EXPECT_EQ(DocumentLoader(TypeRegistry::Global(), nullptr)
+                .LoadDataAsset("bad", R"({"type": "FlatTable", "fields": {"items": [
+          {"fields": {"stored": 1}}, {"fields": {"stored": "two"}}]}})",
+                               &error),
+            nullptr);
+  EXPECT_NE(error.find("items[1].fields.stored"), std::string::npos) << error;
+  EXPECT_TRUE(Flat::Notices().empty());
+}
+
+TEST_F(SerializationNoticesTest, CopyStoresTheOriginalsLiveValues) {
+  table->items[0]->live = 9;  // changed in memory only
+  table->items[0]->inner->live = 8;
+  Flat::Notices().clear();
+  Ref<FlatTable> copy = Instantiate(table.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(table->items[0]->stored, 9);
+  ASSERT_EQ(copy->items.size(), 2u);
+  EXPECT_NE(copy->items[0].get(), table->items[0].get());
+  EXPECT_EQ(copy->items[0]->live, 9);
+  EXPECT_EQ(copy->items[0]->inner->live, 8);
+  EXPECT_EQ(copy->items[1]->live, 5);
+  EXPECT_EQ(Flat::Notices(), (std::vector<std::string>{"table before", "before 9", "before 8", "after 8", "after 9",
+                                                       "before 5", "after 5", "table after", "table loaded"}));
+}
+
 }  // namespace
 }  // namespace reflect_scene_test

@@ -9,6 +9,21 @@ std::vector<std::string>& Mover::Log() {
   return log;
 }
 
+std::vector<std::string>& Flat::Notices() {
+  static std::vector<std::string> notices;
+  return notices;
+}
+
+void Flat::OnBeforeSerialize() {
+  stored = live;
+  Notices().push_back("before " + std::to_string(live));
+}
+
+void Flat::OnAfterDeserialize() {
+  live = stored;
+  Notices().push_back("after " + std::to_string(stored));
+}
+
 void Mover::Awake() {
   // What exists at Awake time: fields set, children built.
   Log().push_back(gameObject()->name() + ":Awake speed=" + std::to_string(static_cast<int>(fSpeed)) +
@@ -53,6 +68,10 @@ void EnsureSceneTestTypes() {
     r.Class<EntryTable>("Test.Scene", "EntryTable")
         .Field<&EntryTable::entries>("entries", {.serialized = true})
         .Field<&EntryTable::icon>("icon", {.serialized = true});
+    r.Class<Flat>("Test.Scene", "Flat", {.isRecord = true})
+        .Field<&Flat::stored>("stored", {.serialized = true})
+        .Field<&Flat::inner>("inner", {.serialized = true});
+    r.Class<FlatTable>("Test.Scene", "FlatTable").Field<&FlatTable::items>("items", {.serialized = true});
     return true;
   }();
   (void)once;

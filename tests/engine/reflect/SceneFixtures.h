@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/reflect/AssetResolver.h"
 #include "engine/reflect/DataAsset.h"
+#include "engine/reflect/SerializationNotices.h"
 #include "engine/reflect/TypeRegistry.h"
 
 // Components and assets registered into the global registry for the
@@ -74,6 +75,32 @@ class EntryTable : public DataAsset {
   Ref<Object> icon;
   int loads = 0;
   void OnAfterLoad() override { ++loads; }
+};
+
+// A record whose stored value differs from its in-memory one, with a nested
+// record of the same kind; every notice is written to Notices() in order.
+class Flat : public Object, public SerializationNotices {
+  ENGINE_OBJECT(Flat, Object)
+
+ public:
+  Flat() = default;
+  static std::vector<std::string>& Notices();
+  int stored = 0;  // serialised
+  int live = 0;    // what code uses; rebuilt from `stored`
+  Ref<Flat> inner;
+  void OnBeforeSerialize() override;
+  void OnAfterDeserialize() override;
+};
+
+class FlatTable : public DataAsset, public SerializationNotices {
+  ENGINE_OBJECT(FlatTable, DataAsset)
+
+ public:
+  FlatTable() = default;
+  std::vector<Ref<Flat>> items;
+  void OnBeforeSerialize() override { Flat::Notices().push_back("table before"); }
+  void OnAfterDeserialize() override { Flat::Notices().push_back("table after"); }
+  void OnAfterLoad() override { Flat::Notices().push_back("table loaded"); }
 };
 
 // An asset the test resolver hands out.
