@@ -12,6 +12,7 @@ layer_of() {
   case "$path" in
     host/movement/*) echo 0 ;;
     host/util/*) echo 1 ;;
+    host/level/*|host/fx/*) echo 1 ;;
     host/boot/GameManager.*|host/boot/Main.*|host/boot/StartUpCommand.*) echo 8 ;;
     host/boot/*) echo 2 ;;
     host/luahost/*) echo 3 ;;

@@ -29,7 +29,10 @@
 #include "host/isometric/sorting/SortingTypes.h"
 #include "host/isometric/tiles/TileSetTypes.h"
 #include "host/isometric/tiles/TileTypes.h"
+#include "host/scene_utils/AnimationCurveSetTypes.h"
 #include "host/scene_utils/SceneUtilTypes.h"
+#include "host/fx/FxTypes.h"
+#include "host/level/PropSelectTypes.h"
 #include "host/util/CoreUtilsTypes.h"
 #include "host/boot/GameManager.h"
 #include "host/boot/KaBuild.h"
@@ -240,6 +243,11 @@ void RegisterWorldKit(engine::TypeRegistry& registry) {
   Velmora::Isometric::RegisterTileSetTypes(registry);
   Velmora::Isometric::RegisterTileTypes(registry);
   Velmora::Util::RegisterSceneUtilTypes(registry);
+  if (&registry == &engine::TypeRegistry::Global()) {
+    EnsureAnimationCurveSetTypesRegistered();  // content loaders may have registered them already
+  } else {
+    RegisterAnimationCurveSetTypes(registry);
+  }
 }
 
 }  // namespace
@@ -273,6 +281,13 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
   RegisterBehaviourTypes(registry);
   RegisterUtilityServiceTypes(registry);
   Core::Utils::RegisterCoreUtilsTypes(registry);
+  if (&registry == &engine::TypeRegistry::Global()) {
+    Level::PropSelect::EnsurePropSelectTypesRegistered();
+    EnsureFxTypesRegistered();
+  } else {
+    Level::PropSelect::RegisterPropSelectTypes(registry);
+    RegisterFxTypes(registry);
+  }
   RegisterBridgeTypes(registry);
   for (const std::string& problem : registry.Seal()) engine::Debug::LogError(problem);
 }
