@@ -13,7 +13,7 @@ namespace Level::PropSelect {
 namespace {
 
 constexpr const char* kModule = "Level.PropSelect";
-constexpr engine::ClassOptions kRecord{.isRecord = true};
+const engine::ClassOptions kRecord{.isRecord = true};
 engine::MemberOptions Stored() { return {.serialized = true}; }
 
 void RegisterEnums(engine::TypeRegistry& r) {
