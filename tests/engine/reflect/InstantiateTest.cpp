@@ -180,5 +180,22 @@ TEST_F(SerializationNoticesTest, CopyStoresTheOriginalsLiveValues) {
                                                        "before 5", "after 5", "table after", "table loaded"}));
 }
 
+TEST_F(SerializationNoticesTest, ComponentsHearThemInTemplatesAndCopies) {
+  Flat::Notices().clear();
+  std::string error;
+  Ref<GameObject> root = DocumentLoader(TypeRegistry::Global(), nullptr)
+                             .LoadTemplate("holder", R"({"root": {"name": "H", "components": [
+          {"type": "FlatHolder", "fields": {"flat": {"fields": {"stored": 2}}}}]}})",
+                                           &error);
+  ASSERT_NE(root, nullptr) << error;
+  EXPECT_EQ(root->GetComponent<FlatHolder>()->flat->live, 2);
+  EXPECT_EQ(Flat::Notices(), (std::vector<std::string>{"after 2", "holder after"}));
+  Flat::Notices().clear();
+  GameObject* copy = Instantiate(root.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetComponent<FlatHolder>()->flat->live, 2);
+  EXPECT_EQ(Flat::Notices(), (std::vector<std::string>{"holder before", "before 2", "after 2", "holder after"}));
+}
+
 }  // namespace
 }  // namespace reflect_scene_test

@@ -71,6 +71,7 @@ void EnsureSceneTestTypes() {
     r.Class<Flat>("Test.Scene", "Flat", {.isRecord = true})
         .Field<&Flat::stored>("stored", {.serialized = true})
         .Field<&Flat::inner>("inner", {.serialized = true});
+    r.Class<FlatHolder>("Test.Scene", "FlatHolder").Field<&FlatHolder::flat>("flat", {.serialized = true});
     r.Class<FlatTable>("Test.Scene", "FlatTable").Field<&FlatTable::items>("items", {.serialized = true});
     return true;
   }();

@@ -103,6 +103,16 @@ class FlatTable : public DataAsset, public SerializationNotices {
   void OnAfterLoad() override { Flat::Notices().push_back("table loaded"); }
 };
 
+class FlatHolder : public Component, public SerializationNotices {
+  ENGINE_OBJECT(FlatHolder, Component)
+
+ public:
+  FlatHolder() = default;
+  Ref<Flat> flat;
+  void OnBeforeSerialize() override { Flat::Notices().push_back("holder before"); }
+  void OnAfterDeserialize() override { Flat::Notices().push_back("holder after"); }
+};
+
 // An asset the test resolver hands out.
 class Picture : public Object {
   ENGINE_OBJECT(Picture, Object)
