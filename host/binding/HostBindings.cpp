@@ -22,6 +22,7 @@
 #include "engine/web/WebTypes.h"
 #include "host/binding/LuaHelper.h"
 #include "host/luaservices/Util.h"
+#include "host/assets/AssetLoaderTypes.h"
 #include "host/boot/Base.h"
 #include "host/bridges/BridgeTypes.h"
 #include "host/isometric/colliders/ColliderTypes.h"
@@ -272,6 +273,7 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
   RegisterWorldKit(registry);
   RegisterBehaviourTypes(registry);
   RegisterUtilityServiceTypes(registry);
+  VeViruzirudo::RegisterAssetLoaderTypes(registry);
   Core::Utils::RegisterCoreUtilsTypes(registry);
   RegisterBridgeTypes(registry);
   for (const std::string& problem : registry.Seal()) engine::Debug::LogError(problem);
