@@ -48,6 +48,8 @@ class AddressablesAsyncLoader : public BaseAssetAsyncLoader {
 
   std::int32_t Sequence() const noexcept { return sequence_; }
   engine::TypeId AssetType() const noexcept { return assetType_; }
+  // A load started and not finished: its handle still runs.
+  bool IsBusy() const { return !isOver && handle.IsValid() && !handle.IsDone(); }
 
   engine::AsyncOperationHandle handle;
   std::string AddressPath;

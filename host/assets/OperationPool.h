@@ -9,15 +9,19 @@ namespace VeViruzirudo {
 
 // First-in first-out pool of one operation class with its creation count.
 // It grows without limit and never shrinks. An operation is in the pool at
-// most once: recycling one that is already there does nothing.
+// most once: recycling one that is already there does nothing. One given
+// back while its work still runs (T::IsBusy) stays pooled but is skipped
+// until that work ends, so no two holders ever share it.
 template <class T>
 class OperationPool {
  public:
-  // The oldest pooled operation, else a new one numbered sequence + 1.
+  // The oldest pooled operation that is not busy, else a new one numbered
+  // sequence + 1.
   engine::Ref<T> Get() {
-    if (!items_.empty()) {
-      engine::Ref<T> reused = std::move(items_.front());
-      items_.pop_front();
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+      if ((*it)->IsBusy()) continue;
+      engine::Ref<T> reused = std::move(*it);
+      items_.erase(it);
       reused->setPooled(false);
       return reused;
     }

@@ -49,6 +49,8 @@ class ResourceWebRequester : public ResourceAsyncOperation {
   engine::ContentBundle* assetbundle() const;
 
   std::int32_t Sequence() const noexcept { return sequence_; }
+  // Dispose releases the request, so a pooled requester never is.
+  bool IsBusy() const noexcept { return false; }
   engine::WebRequest* www() const noexcept { return www_.get(); }
   engine::DownloadHandler* downloadHandler() const noexcept { return downloadHandler_.get(); }
   MyCertificateHandler* cerHandler() const noexcept { return cerHandler_.get(); }

@@ -57,6 +57,21 @@ TEST_F(AddressablesAsyncLoaderTest, ASecondDisposeDoesNotPoolTheLoaderTwice) {
   EXPECT_EQ(AddressablesAsyncLoader::pool().size(), 1u);
 }
 
+TEST_F(AddressablesAsyncLoaderTest, ALoaderDisposedWhileItsLoadRunsIsHandedOutOnlyOnceTheLoadEnded) {
+  BuildContent();
+  Ref<AddressablesAsyncLoader> early = AddressablesAsyncLoader::Get();
+  early->Init("greeting", engine::TextAsset::StaticTypeId());
+  ASSERT_FALSE(early->handle.IsDone());
+  early->Dispose();
+  Ref<AddressablesAsyncLoader> meanwhile = AddressablesAsyncLoader::Get();
+  EXPECT_NE(meanwhile, early) << "its load is still running";
+  EXPECT_EQ(meanwhile->Sequence(), 2);
+
+  early->handle.WaitForCompletion();
+  EXPECT_EQ(AddressablesAsyncLoader::Get(), early);
+  early->handle.Release();
+}
+
 TEST_F(AddressablesAsyncLoaderTest, SupportedTypesKeepTheirOrderAndLeaveOutUnregisteredDataAssets) {
   // ShaderMapSO and PropSelectScriptableObject are not linked into this test.
   EXPECT_THAT(AddressablesAsyncLoader::SupportedTypes(),
@@ -148,6 +163,8 @@ TEST_F(AddressablesAsyncLoaderTest, AnUnsupportedTypeFinishesAtOnceWithoutAnAsse
   Ref<AddressablesAsyncLoader> loader = AddressablesAsyncLoader::Get();
   loader->Init("greeting", engine::TextAsset::StaticTypeId());
   engine::AsyncOperationHandle earlier = loader->handle;
+  earlier.WaitForCompletion();
+  loader->Update();
   loader->Dispose();
 
   engine::Debug::Capture log;
