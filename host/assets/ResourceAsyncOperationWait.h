@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "host/assets/ResourceAsyncOperation.h"
