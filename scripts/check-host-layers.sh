@@ -13,14 +13,15 @@ layer_of() {
     host/movement/*) echo 0 ;;
     host/util/*) echo 1 ;;
     host/level/*|host/fx/*) echo 1 ;;
-    host/boot/GameManager.*|host/boot/Main.*|host/boot/StartUpCommand.*) echo 8 ;;
+    host/boot/GameManager.*|host/boot/Main.*|host/boot/StartUpCommand.*) echo 9 ;;
     host/boot/*) echo 2 ;;
     host/luahost/*) echo 3 ;;
     host/luaservices/*) echo 4 ;;
-    host/scene_utils/*) echo 5 ;;
-    host/isometric/*) echo 6 ;;
-    host/bridges/*) echo 7 ;;
-    host/binding/*) echo 9 ;;
+    host/assets/*) echo 5 ;;
+    host/scene_utils/*) echo 6 ;;
+    host/isometric/*) echo 7 ;;
+    host/bridges/*) echo 8 ;;
+    host/binding/*) echo 10 ;;
     *) echo "" ;;
   esac
 }

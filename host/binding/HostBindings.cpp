@@ -22,6 +22,7 @@
 #include "engine/web/WebTypes.h"
 #include "host/binding/LuaHelper.h"
 #include "host/luaservices/Util.h"
+#include "host/assets/AssetLoaderTypes.h"
 #include "host/boot/Base.h"
 #include "host/bridges/BridgeTypes.h"
 #include "host/isometric/colliders/ColliderTypes.h"
@@ -280,6 +281,7 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
   RegisterWorldKit(registry);
   RegisterBehaviourTypes(registry);
   RegisterUtilityServiceTypes(registry);
+  VeViruzirudo::RegisterAssetLoaderTypes(registry);
   Core::Utils::RegisterCoreUtilsTypes(registry);
   if (&registry == &engine::TypeRegistry::Global()) {
     Level::PropSelect::EnsurePropSelectTypesRegistered();

@@ -3,6 +3,7 @@
 #include "engine/core/Transform.h"
 #include "engine/lua/LuaApi.h"
 #include "engine/lua/LuaState.h"
+#include "host/assets/AddressablesAsyncLoader.h"
 #include "host/boot/KaBuild.h"
 #include "tests/host/HostFixture.h"
 
@@ -158,6 +159,21 @@ TEST_F(HostBinding, TheLuaHostIsCallableFromLua) {
     local ok, err = pcall(host.DoFile, host, 3, 4)
     assert(not ok and err == "invalid arguments to method: Corvane.LuaManager.DoFile", err)
   )"));
+}
+
+TEST_F(HostBinding, TheHostsRuntimeHasTheLoaderClassesWithTheirBases) {
+  VeViruzirudo::AddressablesAsyncLoader::ResetPool();
+  EXPECT_TRUE(Lua(R"(
+    assert(VeViruzirudo.BaseAssetAsyncLoader ~= nil and VeViruzirudo.ResourceAsyncOperation ~= nil)
+    local loader = VeViruzirudo.AddressablesAsyncLoader.Get()
+    assert(loader.Sequence == 1)
+    loader:Init("anything", "NoSuchType")
+    -- members of the bases, reached through the loader
+    assert(loader.isDone and loader.progress == 1 and not loader:MoveNext() and loader.asset == nil)
+    loader:Dispose()
+    assert(VeViruzirudo.AddressablesAsyncLoader.Get() == loader)
+  )"));
+  VeViruzirudo::AddressablesAsyncLoader::ResetPool();
 }
 
 TEST_F(HostBinding, TheBootSceneAndTheKeptAliveHostAreScriptVisibleScenes) {

@@ -31,7 +31,7 @@ bool AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
 // when issuer is null). Valid from a day ago for ten years so clock skew on
 // a test machine does not matter.
 CertPtr MakeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long serial,
-                        bool authority) {
+                        bool authority, const char* altNames = TestCertificates::kLoopbackNames) {
   CertPtr cert(X509_new(), &X509_free);
   if (!cert) return cert;
   X509_set_version(cert.get(), 2);
@@ -54,7 +54,7 @@ CertPtr MakeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP
     ok = ok && AddExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
   }
   if (issuer == nullptr || !authority) {
-    ok = ok && AddExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    ok = ok && AddExtension(cert.get(), signer, NID_subject_alt_name, altNames);
   }
   if (issuer != nullptr) ok = ok && AddExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
   if (!ok || X509_sign(cert.get(), issuerKey, EVP_sha256()) == 0) cert.reset();
@@ -77,13 +77,13 @@ bool WriteKey(const std::string& path, EVP_PKEY* key) {
 
 }  // namespace
 
-TestCertificates TestCertificates::Create(const std::string& dir) {
+TestCertificates TestCertificates::Create(const std::string& dir, const std::string& altNames) {
   KeyPtr caKey = NewKey();
   KeyPtr serverKey = NewKey();
   if (!caKey || !serverKey) return {};
   CertPtr ca = MakeCertificate(caKey.get(), "Corvane test authority", nullptr, caKey.get(), 1, true);
   if (!ca) return {};
-  CertPtr server = MakeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), 2, false);
+  CertPtr server = MakeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), 2, false, altNames.c_str());
   if (!server) return {};
   TestCertificates files{dir + "/ca.pem", dir + "/server.pem", dir + "/server.key"};
   if (!WriteCert(files.caFile, ca.get()) || !WriteCert(files.certFile, server.get()) ||

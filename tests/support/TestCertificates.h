@@ -11,8 +11,11 @@ struct TestCertificates {
   std::string caFile;    // the authority's certificate
   std::string certFile;  // server certificate
   std::string keyFile;   // server private key
-  // Creates the files; answers empty paths when that failed.
-  static TestCertificates Create(const std::string& dir);
+  static constexpr const char* kLoopbackNames = "IP:127.0.0.1,DNS:localhost";
+  // Creates the files; answers empty paths when that failed. `altNames`
+  // (subjectAltName syntax) other than the loopback names gives a server
+  // certificate for another host.
+  static TestCertificates Create(const std::string& dir, const std::string& altNames = kLoopbackNames);
   // One certificate that signed itself (certFile == caFile): what a server
   // set up without an authority presents.
   static TestCertificates CreateSelfSigned(const std::string& dir);

@@ -1,0 +1,78 @@
+#include "host/assets/AssetLoaderTypes.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/content/ContentTypes.h"  // the handle's converter
+#include "engine/reflect/ClassInfo.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "host/assets/AddressablesAsyncLoader.h"
+
+namespace VeViruzirudo {
+namespace {
+
+constexpr const char* kModule = "VeViruzirudo";
+
+// Scripts name asset types the way they name components: by registered
+// class name ("Sprite", "TextAsset", "ShaderMapSO"). Unknown names are no type.
+engine::TypeId TypeNamed(std::string_view name) {
+  const engine::ClassInfo* cls = engine::TypeRegistry::Global().FindClass(name);
+  return cls != nullptr ? cls->type() : engine::kNoType;
+}
+
+std::string NameOfType(engine::TypeId type) {
+  if (type == engine::kNoType) return {};
+  const engine::ClassInfo* cls = engine::TypeRegistry::Global().FindClass(type);
+  return cls != nullptr ? cls->name() : std::string(engine::TypeIds::NameOf(type));
+}
+
+void RegisterAddressablesAsyncLoader(engine::TypeRegistry& r) {
+  using Loader = AddressablesAsyncLoader;
+  r.Class<Loader>(kModule, "AddressablesAsyncLoader")
+      .Constructor<>()
+      .Static<&Loader::Get>("Get", {.doc = "The oldest pooled loader, else a new one numbered after the last"})
+      .Static<[](Loader* creater) { Loader::Recycle(creater); }>("Recycle")
+      .Method<[](Loader& l, std::string_view addressPath, std::string_view assetType) {
+        l.Init(addressPath, TypeNamed(assetType));
+      }>("Init", {.doc = "Starts the typed load of the address; assetType is a class name such as \"Sprite\""})
+      .Method<&Loader::SetOver>("SetOver")
+      .Method<[](Loader& l, engine::Object* obj) { l.SetAsset(engine::Ref<engine::Object>(obj)); }>("SetAsset")
+      .Method<[](const Loader& l) { return l.IsDone(); }>("IsDone")
+      .Method<[](const Loader& l) { return l.Progress(); }>("Progress")
+      .Method<[](Loader& l) { l.Update(); }>("Update")
+      .Method<[](Loader& l) { l.Dispose(); }>("Dispose", {.doc = "Back to the pool, asset cleared; once per use"})
+      .Field<&Loader::handle>("handle")
+      .Field<&Loader::AddressPath>("AddressPath")
+      .Property<&Loader::Sequence>("Sequence")
+      .Property<[](const Loader& l) { return NameOfType(l.AssetType()); }>("AssetType");
+}
+
+void RegisterBaseAssetAsyncLoader(engine::TypeRegistry& r) {
+  r.Class<BaseAssetAsyncLoader>(kModule, "BaseAssetAsyncLoader")
+      .Method<[](BaseAssetAsyncLoader& l) { l.Dispose(); }>("Dispose")
+      .Property<&BaseAssetAsyncLoader::asset>("asset");
+}
+
+void RegisterResourceAsyncOperation(engine::TypeRegistry& r) {
+  using Operation = ResourceAsyncOperation;
+  r.Class<Operation>(kModule, "ResourceAsyncOperation")
+      .Method<[](Operation& o) { o.Update(); }>("Update")
+      .Method<[](Operation& o) { return o.MoveNext(); }>("MoveNext", {.doc = "True while not done"})
+      .Method<[](Operation& o) { o.Reset(); }>("Reset")
+      .Method<[](const Operation& o) { return o.IsDone(); }>("IsDone")
+      .Method<[](const Operation& o) { return o.Progress(); }>("Progress")
+      .Method<[](Operation& o) { o.Dispose(); }>("Dispose")
+      .Property<[](const Operation& o) { return o.Current(); }>("Current")
+      .Property<&Operation::isDone>("isDone", {.doc = "Routine.Operation(op) waits until this is true"})
+      .Property<&Operation::progress>("progress");
+}
+
+}  // namespace
+
+void RegisterAssetLoaderTypes(engine::TypeRegistry& registry) {
+  RegisterAddressablesAsyncLoader(registry);
+  RegisterBaseAssetAsyncLoader(registry);
+  RegisterResourceAsyncOperation(registry);
+}
+
+}  // namespace VeViruzirudo
