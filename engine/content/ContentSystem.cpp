@@ -293,6 +293,13 @@ bool ContentSystem::WaitFor(ContentOperation& operation) {
   return true;
 }
 
+bool ContentSystem::SetContentPublicKey(std::string_view pem, std::string& error) {
+  auto verifier = ContentSignatureVerifier::FromPem(pem, error);
+  if (!verifier) return false;
+  verifier_ = std::move(verifier);
+  return true;
+}
+
 void ContentSystem::Reset() {
   for (const auto& [key, operation] : loads_) operation->OnReleased();
   loads_.clear();
@@ -304,6 +311,7 @@ void ContentSystem::Reset() {
   catalogs_.clear();
   variables_.clear();
   transform_ = nullptr;
+  verifier_.reset();
   maxConcurrent_ = 3;
   timeout_ = 0;
   initialized_ = false;
