@@ -53,9 +53,10 @@ class ContentSystem : public ISystem {
   // The content key (a PEM Ed25519 public key, the app package's). Once set,
   // every catalog, downloaded, cached or shipped, must carry a signature by
   // it; without one, catalogs load unsigned. False (key unchanged) with the
-  // reason when `pem` is not such a key.
+  // reason when `pem` is not such a key. Local bundle files are then checked
+  // against the catalog's SHA-256 too, as downloads always are.
   bool SetContentPublicKey(std::string_view pem, std::string& error);
-  void ClearContentPublicKey() { verifier_.reset(); }
+  void ClearContentPublicKey();
   // Null when no key is set.
   const ContentSignatureVerifier* contentVerifier() const noexcept { return verifier_.get(); }
 
