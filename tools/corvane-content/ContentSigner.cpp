@@ -126,8 +126,8 @@ std::string ContentSigner::Sign(std::string_view message) const {
   std::size_t size = signature.size();
   EVP_MD_CTX* context = EVP_MD_CTX_new();
   const bool ok = context != nullptr && EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key_->pkey) == 1 &&
-                  EVP_DigestSign(context, signature.data(), &size, reinterpret_cast<const unsigned char*>(message.data()),
-                                 message.size()) == 1;
+                  EVP_DigestSign(context, signature.data(), &size,
+                                 reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
   EVP_MD_CTX_free(context);
   return ok ? engine::ContentSignatureVerifier::FormatSignature(signature) : std::string();
 }

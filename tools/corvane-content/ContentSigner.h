@@ -18,8 +18,8 @@ class ContentSigner {
 
   // Null with the reason when the file is no Ed25519 private key, or lies
   // inside one of `forbiddenFolders`.
-  static std::unique_ptr<ContentSigner> Load(const std::string& keyFile, std::initializer_list<std::string> forbiddenFolders,
-                                             std::string& error);
+  static std::unique_ptr<ContentSigner> Load(const std::string& keyFile,
+                                             std::initializer_list<std::string> forbiddenFolders, std::string& error);
   // A fresh key pair in `outDir`: the private key (mode 0600, never
   // overwritten) and the public key PEM beside it.
   static bool GenerateKeyPair(const std::string& outDir, std::string& error);

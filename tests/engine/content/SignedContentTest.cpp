@@ -233,7 +233,8 @@ TEST_F(SignedContentTest, RemoteCatalogWithoutAGoodSignatureIsRefusedAndNothingC
        "signature does not verify"},
       {"catalog changed, its hash file rewritten to match", [&] { WriteCatalog(Served(), changed); },
        "signature does not verify"},
-      {"hash file changed alone", [&] { WriteText(Served() / (hash_ + ".hash"), engine::Hash128::Compute("x").ToString()); },
+      {"hash file changed alone",
+       [&] { WriteText(Served() / (hash_ + ".hash"), engine::Hash128::Compute("x").ToString()); },
        "does not match its hash"},
   };
   for (const Case& c : cases) {
@@ -264,7 +265,8 @@ TEST_F(SignedContentTest, CatalogFileWithoutAGoodSignatureIsNotInstalled) {
   const Case cases[] = {
       {"signature missing", [&](const fs::path& folder) { fs::remove(folder / SignatureName()); },
        "signature is missing"},
-      {"signed by another key", [&](const fs::path& folder) { WriteText(folder / SignatureName(), other_->Sign(text)); },
+      {"signed by another key",
+       [&](const fs::path& folder) { WriteText(folder / SignatureName(), other_->Sign(text)); },
        "signature does not verify"},
   };
   const fs::path downloaded = root_ / "persistent" / "aa";

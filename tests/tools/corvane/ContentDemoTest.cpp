@@ -137,7 +137,8 @@ TEST_F(ContentDemo, SignedContentRunsWithItsKeyAndIsRefusedUnderAnother) {
 
   output = RunCorvane(Arguments() + " --content-key " + publicKey("ours"), status);
   ASSERT_EQ(status, 0) << output;
-  for (const std::string& line : {"GET " + server_->Url("catalog/" + hash_ + ".sig"), std::string("catalog updated: demo"),
+  for (const std::string& line : {"GET " + server_->Url("catalog/" + hash_ + ".sig"),
+                                  std::string("catalog updated: demo"),
                                   std::string("scene \"garden\" active with 2 root objects"),
                                   std::string("content demo: done")}) {
     EXPECT_TRUE(Has(output, line)) << line << "\n" << output;

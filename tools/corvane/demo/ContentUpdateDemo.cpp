@@ -88,7 +88,9 @@ engine::Routine ContentUpdateDemo::FetchCatalogFiles() {
   engine::Directory::Create(CatalogFolder());
   std::vector<std::string> names = {"settings_" + hash_ + ".json", hash_ + ".bundle"};
   // A package with a content key verifies the catalog against the signature beside it.
-  if (ContentSystem::instance().contentVerifier() != nullptr) names.push_back(hash_ + engine::ContentSignatureVerifier::kExtension);
+  if (ContentSystem::instance().contentVerifier() != nullptr) {
+    names.push_back(hash_ + engine::ContentSignatureVerifier::kExtension);
+  }
   for (const std::string& name : names) {
     if (engine::File::Exists(CatalogFolder() + name)) {
       Say("catalog file " + name + " is on the device");
