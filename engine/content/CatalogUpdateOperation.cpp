@@ -71,7 +71,8 @@ bool CatalogUpdateOperation::Advance(Check& check) {
       return true;
     }
     check.catalogRequest = Send(check.record.remoteCatalog, content.webRequestTimeout());
-    if (content.contentVerifier() != nullptr) {
+    check.verifier = content.contentVerifier();
+    if (check.verifier != nullptr) {
       check.signatureRequest =
           Send(ContentSignatureVerifier::SignatureIdFor(check.record.remoteHash), content.webRequestTimeout());
     }
@@ -96,8 +97,8 @@ bool CatalogUpdateOperation::Advance(Check& check) {
   std::optional<std::string> signature;
   if (check.signatureRequest) {
     if (!TakeSignature(check, signature)) return false;
-    if (!content.contentVerifier()->CheckCatalog(check.record.remoteCatalog, text, signature,
-                                                 check.signatureRequest->url(), error)) {
+    if (!check.verifier->CheckCatalog(check.record.remoteCatalog, text, signature, check.signatureRequest->url(),
+                                      error)) {
       FailCatalog(error);
       return false;
     }

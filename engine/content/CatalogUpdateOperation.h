@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/content/ContentOperation.h"
+#include "engine/content/ContentSignatureVerifier.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/web/WebRequest.h"
 
@@ -32,6 +33,7 @@ class CatalogUpdateOperation : public ContentOperation {
     Ref<WebRequest> hashRequest;
     Ref<WebRequest> catalogRequest;
     Ref<WebRequest> signatureRequest;  // only with a content key
+    std::shared_ptr<const ContentSignatureVerifier> verifier;
     std::string remoteHash;
     bool done = false;
   };

@@ -57,8 +57,8 @@ class ContentSystem : public ISystem {
   // against the catalog's SHA-256 too, as downloads always are.
   bool SetContentPublicKey(std::string_view pem, std::string& error);
   void ClearContentPublicKey();
-  // Null when no key is set.
-  const ContentSignatureVerifier* contentVerifier() const noexcept { return verifier_.get(); }
+  // Null when no key is set. Shared, so a check under way keeps the key it began with.
+  const std::shared_ptr<const ContentSignatureVerifier>& contentVerifier() const noexcept { return verifier_; }
 
   // persistentDataPath + "/com.corvane.addressables/": the catalog copies.
   std::string CatalogCachePath() const;

@@ -47,7 +47,7 @@ std::string DropIfDownloaded(const std::filesystem::path& file) {
 // With a content key set, a catalog is used only when its signature
 // verifies; it is checked before it is parsed.
 bool IsSignedCopy(const CatalogCache& cache, const std::string& stem, const std::string& text, std::string& error) {
-  const ContentSignatureVerifier* verifier = ContentSystem::instance().contentVerifier();
+  const auto& verifier = ContentSystem::instance().contentVerifier();
   return verifier == nullptr || verifier->CheckCatalog(cache.JsonPath(stem).string(), text, cache.StoredSignature(stem),
                                                        cache.SignaturePath(stem).string(), error);
 }
@@ -57,7 +57,7 @@ bool IsSignedCopy(const CatalogCache& cache, const std::string& stem, const std:
 // fetches both again.
 bool IsSignedFile(const std::string& name, const std::filesystem::path& file, const std::string& text,
                   std::string& error) {
-  const ContentSignatureVerifier* verifier = ContentSystem::instance().contentVerifier();
+  const auto& verifier = ContentSystem::instance().contentVerifier();
   if (verifier == nullptr) return true;
   const std::filesystem::path signatureFile = ContentSignatureVerifier::SignatureIdFor(file.string());
   std::optional<std::string> signature;
