@@ -77,6 +77,9 @@ TEST_F(ContentSigningTest, KeygenThenSignedBuildVerifiesWithThePublicKey) {
   const std::string signature = Slurp(root_ / "out" / (h + ".sig"));
   EXPECT_TRUE(verifier->Verifies(text, signature));
   EXPECT_FALSE(verifier->Verifies(text + " ", signature));
+  fs::remove_all(root_ / "out");
+  ASSERT_EQ(BuildWith(privateKey), 0) << output_;
+  EXPECT_EQ(Slurp(root_ / "out" / (h + ".sig")), signature) << "a signed build is repeatable too";
 
   // Nothing of the private key reaches the output.
   const std::string pem = Slurp(privateKey);
