@@ -1,5 +1,6 @@
 #include "engine/content/ContentSignatureVerifier.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -36,6 +37,9 @@ std::shared_ptr<const ContentSignatureVerifier> ContentSignatureVerifier::FromPe
   auto key = std::make_unique<Key>();
   key->pkey = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
   BIO_free(bio);
+  // A refused key or signature leaves OpenSSL's error queue empty, so no
+  // later TLS handshake on this thread reads our failure as its own.
+  ERR_clear_error();
   if (key->pkey == nullptr) {
     error = "not a PEM public key";
     return nullptr;
@@ -57,6 +61,7 @@ bool ContentSignatureVerifier::Verifies(std::string_view message, std::string_vi
                   EVP_DigestVerify(context, signature.data(), signature.size(),
                                    reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
   EVP_MD_CTX_free(context);
+  if (!ok) ERR_clear_error();
   return ok;
 }
 

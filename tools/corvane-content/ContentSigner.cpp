@@ -1,6 +1,7 @@
 #include "tools/corvane-content/ContentSigner.h"
 
 #include <fcntl.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <unistd.h>
@@ -87,6 +88,7 @@ std::unique_ptr<ContentSigner> ContentSigner::Load(const std::string& keyFile,
   auto key = std::make_unique<Key>();
   key->pkey = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
   BIO_free(bio);
+  ERR_clear_error();
   if (key->pkey == nullptr || EVP_PKEY_id(key->pkey) != EVP_PKEY_ED25519) {
     error = "signing key " + keyFile + ": not a PEM Ed25519 private key";
     return nullptr;

@@ -351,7 +351,8 @@ TEST(ContentSignatureVerifierTest, KeysSignaturesAndFileNames) {
   BIO* bio = BIO_new(BIO_s_mem());
   PEM_write_bio_PUBKEY(bio, x25519);
   char* data = nullptr;
-  const std::string pem(data, static_cast<std::size_t>(BIO_get_mem_data(bio, &data)));
+  const long size = BIO_get_mem_data(bio, &data);
+  const std::string pem(data, static_cast<std::size_t>(size));
   BIO_free(bio);
   EVP_PKEY_free(x25519);
   EXPECT_FALSE(ContentSignatureVerifier::FromPem(pem, error));
