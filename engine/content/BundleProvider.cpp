@@ -1,15 +1,27 @@
 #include "engine/content/BundleProvider.h"
 
 #include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "engine/content/ContentCatalog.h"
 #include "engine/io/Directory.h"
 #include "engine/web/LocalUrl.h"
+#include "engine/web/StreamHasher.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool MatchesSha256(const fs::path& file, std::string expected) {
+  std::transform(expected.begin(), expected.end(), expected.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return StreamHasher::HashFile(HashAlgorithm::SHA256, file) == expected;
+}
+
+}  // namespace
 
 bool BundleProvider::IsRemote(std::string_view id) {
   return id.starts_with("http://") || id.starts_with("https://");
@@ -54,6 +66,10 @@ Ref<BundleRequest> BundleProvider::Acquire(const ResourceLocation& bundle, const
     std::error_code error;
     if (!path || !fs::is_regular_file(*path, error)) {
       Finish(*request, BundleRequest::State::Failed, "bundle " + name + ": no local file " + resolvedId);
+    } else if (checkLocal_ && options != nullptr && !options->Sha256.empty() &&
+               !MatchesSha256(*path, options->Sha256)) {
+      Finish(*request, BundleRequest::State::Failed,
+             "bundle " + name + ": local file " + resolvedId + " does not match the catalog's SHA-256");
     } else {
       request->file_ = *path;
       Finish(*request, BundleRequest::State::Ready, "");

@@ -44,6 +44,9 @@ class BundleProvider {
   bool NeedsDownload(const ResourceLocation& bundle, const std::string& resolvedId) const;
   // Drops every request (aborting transfers).
   void Clear();
+  // With signed content, a local bundle file is used only when its SHA-256 is
+  // the one the (verified) catalog names; downloads are always checked.
+  void setCheckLocalBundles(bool check) noexcept { checkLocal_ = check; }
   int running() const noexcept { return running_; }
 
   static bool IsRemote(std::string_view id);
@@ -64,6 +67,7 @@ class BundleProvider {
   std::vector<Ref<BundleRequest>> downloading_;
   std::vector<Ref<BundleRequest>> waiting_;
   int running_ = 0;
+  bool checkLocal_ = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/content/CatalogCache.h"
 
 #include "engine/content/ContentCatalog.h"
+#include "engine/content/ContentSignatureVerifier.h"
 #include "engine/content/Hash128.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
@@ -20,6 +21,14 @@ std::string Trim(std::string text) {
 
 fs::path CatalogCache::JsonPath(std::string_view stem) const { return folder_ / (std::string(stem) + ".json"); }
 fs::path CatalogCache::HashPath(std::string_view stem) const { return folder_ / (std::string(stem) + ".hash"); }
+fs::path CatalogCache::SignaturePath(std::string_view stem) const {
+  return folder_ / (std::string(stem) + ContentSignatureVerifier::kExtension);
+}
+
+std::optional<std::string> CatalogCache::StoredSignature(std::string_view stem) const {
+  if (!IsSafeFileName(stem) || !File::Exists(SignaturePath(stem))) return std::nullopt;
+  return File::ReadAllText(SignaturePath(stem));
+}
 
 std::optional<std::string> CatalogCache::StoredHash(std::string_view stem) const {
   if (!IsSafeFileName(stem) || !File::Exists(HashPath(stem)) || !File::Exists(JsonPath(stem))) return std::nullopt;
@@ -41,12 +50,16 @@ std::optional<std::string> CatalogCache::Load(std::string_view stem) const {
   return text;
 }
 
-bool CatalogCache::Store(std::string_view stem, std::string_view catalogText, std::string_view hash) const {
+bool CatalogCache::Store(std::string_view stem, std::string_view catalogText, std::string_view hash,
+                         std::string_view signature) const {
   if (!IsSafeFileName(stem) || !Directory::Create(folder_)) return false;
   // Hash first out, then the text, then the hash back in: a crash in between
   // leaves no copy rather than a mixed one.
   File::Delete(HashPath(stem));
-  if (!File::WriteAllText(JsonPath(stem), catalogText) || !File::WriteAllText(HashPath(stem), hash)) {
+  File::Delete(SignaturePath(stem));
+  if (!File::WriteAllText(JsonPath(stem), catalogText) ||
+      (!signature.empty() && !File::WriteAllText(SignaturePath(stem), signature)) ||
+      !File::WriteAllText(HashPath(stem), hash)) {
     Remove(stem);
     return false;
   }
@@ -57,6 +70,7 @@ void CatalogCache::Remove(std::string_view stem) const {
   if (!IsSafeFileName(stem)) return;
   File::Delete(HashPath(stem));
   File::Delete(JsonPath(stem));
+  File::Delete(SignaturePath(stem));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/content/CatalogReader.h"
 #include "engine/content/ContentCatalog.h"
+#include "engine/content/ContentSignatureVerifier.h"
 #include "engine/content/Hash128.h"
 #include "engine/web/DownloadHandlerBuffer.h"
 
@@ -44,6 +45,7 @@ void CatalogUpdateOperation::AbortAll() {
   for (Check& check : checks_) {
     if (check.hashRequest && !check.hashRequest->isDone()) check.hashRequest->Abort();
     if (check.catalogRequest && !check.catalogRequest->isDone()) check.catalogRequest->Abort();
+    if (check.signatureRequest && !check.signatureRequest->isDone()) check.signatureRequest->Abort();
   }
 }
 
@@ -69,9 +71,14 @@ bool CatalogUpdateOperation::Advance(Check& check) {
       return true;
     }
     check.catalogRequest = Send(check.record.remoteCatalog, content.webRequestTimeout());
+    check.verifier = content.contentVerifier();
+    if (check.verifier != nullptr) {
+      check.signatureRequest =
+          Send(ContentSignatureVerifier::SignatureIdFor(check.record.remoteHash), content.webRequestTimeout());
+    }
     return true;
   }
-  if (!check.catalogRequest->isDone()) return true;
+  if (!check.catalogRequest->isDone() || (check.signatureRequest && !check.signatureRequest->isDone())) return true;
   if (check.catalogRequest->result() != WebRequestResult::Success) {
     FailCatalog("catalog " + TransferError(*check.catalogRequest));
     return false;
@@ -87,12 +94,21 @@ bool CatalogUpdateOperation::Advance(Check& check) {
     FailCatalog("catalog " + check.record.remoteCatalog + " does not match its hash " + check.remoteHash);
     return false;
   }
+  std::optional<std::string> signature;
+  if (check.signatureRequest) {
+    if (!TakeSignature(check, signature)) return false;
+    if (!check.verifier->CheckCatalog(check.record.remoteCatalog, text, signature, check.signatureRequest->url(),
+                                      error)) {
+      FailCatalog(error);
+      return false;
+    }
+  }
   ContentCatalog catalog;
   if (!ContentCatalog::Parse(text, catalog, error)) {
     FailCatalog(check.record.remoteCatalog + ": " + error);
     return false;
   }
-  if (!content.catalogCache().Store(check.record.stem, text, check.remoteHash)) {
+  if (!content.catalogCache().Store(check.record.stem, text, check.remoteHash, signature.value_or(""))) {
     FailCatalog("cannot store catalog copy " + check.record.stem);
     return false;
   }
@@ -100,6 +116,19 @@ bool CatalogUpdateOperation::Advance(Check& check) {
   ids.push_back(check.record.locatorId);
   check.done = true;
   return true;
+}
+
+bool CatalogUpdateOperation::TakeSignature(Check& check, std::optional<std::string>& signature) {
+  const WebRequest& request = *check.signatureRequest;
+  if (request.result() == WebRequestResult::Success) {
+    signature = request.downloadHandler()->text();
+    return true;
+  }
+  // Not found is a missing signature (CheckCatalog says so); anything else
+  // is a failed transfer and says why.
+  if (request.responseCode() == 404 || request.responseCode() == 410) return true;
+  FailCatalog("catalog signature " + TransferError(request));
+  return false;
 }
 
 void CatalogUpdateOperation::Step() {

@@ -293,6 +293,19 @@ bool ContentSystem::WaitFor(ContentOperation& operation) {
   return true;
 }
 
+bool ContentSystem::SetContentPublicKey(std::string_view pem, std::string& error) {
+  auto verifier = ContentSignatureVerifier::FromPem(pem, error);
+  if (!verifier) return false;
+  verifier_ = std::move(verifier);
+  bundles_->setCheckLocalBundles(true);
+  return true;
+}
+
+void ContentSystem::ClearContentPublicKey() {
+  verifier_.reset();
+  bundles_->setCheckLocalBundles(false);
+}
+
 void ContentSystem::Reset() {
   for (const auto& [key, operation] : loads_) operation->OnReleased();
   loads_.clear();
@@ -304,6 +317,7 @@ void ContentSystem::Reset() {
   catalogs_.clear();
   variables_.clear();
   transform_ = nullptr;
+  ClearContentPublicKey();
   maxConcurrent_ = 3;
   timeout_ = 0;
   initialized_ = false;

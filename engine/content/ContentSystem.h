@@ -11,6 +11,7 @@
 #include "engine/content/BundleCache.h"
 #include "engine/content/BundleProvider.h"
 #include "engine/content/CatalogCache.h"
+#include "engine/content/ContentSignatureVerifier.h"
 #include "engine/content/MergeMode.h"
 #include "engine/content/ResourceLocator.h"
 #include "engine/core/ISystem.h"
@@ -48,6 +49,16 @@ class ContentSystem : public ISystem {
   int maxConcurrentWebRequests() const noexcept { return maxConcurrent_; }
   void setMaxConcurrentWebRequests(int count) { maxConcurrent_ = count < 1 ? 1 : count; }
   int webRequestTimeout() const noexcept { return timeout_; }
+
+  // The content key (a PEM Ed25519 public key, the app package's). Once set,
+  // every catalog, downloaded, cached or shipped, must carry a signature by
+  // it; without one, catalogs load unsigned. False (key unchanged) with the
+  // reason when `pem` is not such a key. Local bundle files are then checked
+  // against the catalog's SHA-256 too, as downloads always are.
+  bool SetContentPublicKey(std::string_view pem, std::string& error);
+  void ClearContentPublicKey();
+  // Null when no key is set. Shared, so a check under way keeps the key it began with.
+  const std::shared_ptr<const ContentSignatureVerifier>& contentVerifier() const noexcept { return verifier_; }
 
   // persistentDataPath + "/com.corvane.addressables/": the catalog copies.
   std::string CatalogCachePath() const;
@@ -143,6 +154,7 @@ class ContentSystem : public ISystem {
   int timeout_ = 0;
   bool initialized_ = false;
   bool registered_ = false;
+  std::shared_ptr<const ContentSignatureVerifier> verifier_;
   std::unique_ptr<BundleCache> bundleCache_;
   std::string bundleCacheRoot_;
   std::unique_ptr<BundleProvider> bundles_;

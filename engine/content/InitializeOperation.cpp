@@ -44,6 +44,29 @@ std::string DropIfDownloaded(const std::filesystem::path& file) {
   return " (deleted " + file.string() + ")";
 }
 
+// With a content key set, a catalog is used only when its signature
+// verifies; it is checked before it is parsed.
+bool IsSignedCopy(const CatalogCache& cache, const std::string& stem, const std::string& text, std::string& error) {
+  const auto& verifier = ContentSystem::instance().contentVerifier();
+  return verifier == nullptr || verifier->CheckCatalog(cache.JsonPath(stem).string(), text, cache.StoredSignature(stem),
+                                                       cache.SignaturePath(stem).string(), error);
+}
+
+// A catalog file's signature lies beside it ("<h>.bundle": "<h>.sig"). An
+// unusable pair under the persistent data path is deleted, so the next run
+// fetches both again.
+bool IsSignedFile(const std::string& name, const std::filesystem::path& file, const std::string& text,
+                  std::string& error) {
+  const auto& verifier = ContentSystem::instance().contentVerifier();
+  if (verifier == nullptr) return true;
+  const std::filesystem::path signatureFile = ContentSignatureVerifier::SignatureIdFor(file.string());
+  std::optional<std::string> signature;
+  if (File::Exists(signatureFile)) signature = File::ReadAllText(signatureFile);
+  if (verifier->CheckCatalog(name, text, signature, signatureFile.string(), error)) return true;
+  error += DropIfDownloaded(file) + DropIfDownloaded(signatureFile);
+  return false;
+}
+
 }  // namespace
 
 void InitializeOperation::Step() {
@@ -82,7 +105,12 @@ void InitializeOperation::Step() {
     ContentCatalog catalog;
     bool loaded = false;
     if (const auto cached = cache.Load(stem)) {
-      if (ContentCatalog::Parse(*cached, catalog, error)) {
+      if (!IsSignedCopy(cache, stem, *cached, error)) {
+        // Tampered with on the device, or signed by a key this package no
+        // longer trusts: the shipped or downloaded catalog takes its place.
+        Debug::LogWarning("cached catalog " + stem + " dropped: " + error);
+        cache.Remove(stem);
+      } else if (ContentCatalog::Parse(*cached, catalog, error)) {
         loaded = true;
       } else {
         // A copy that checks out against its hash but does not parse was
@@ -101,6 +129,10 @@ void InitializeOperation::Step() {
       }
       if (!MatchesItsName(stem, catalogText)) {
         FailCatalog("catalog " + resolved + " does not match its hash " + stem + DropIfDownloaded(*catalogFile));
+        return;
+      }
+      if (!IsSignedFile(resolved, *catalogFile, catalogText, error)) {
+        FailCatalog(error);
         return;
       }
       if (!ContentCatalog::Parse(catalogText, catalog, error)) {

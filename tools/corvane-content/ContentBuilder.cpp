@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/content/ContentCatalog.h"
+#include "engine/content/ContentSignatureVerifier.h"
 #include "engine/content/Hash128.h"
 #include "engine/content/RuntimeSettings.h"
 #include "engine/content/SpriteAtlasDecoder.h"
@@ -60,7 +61,7 @@ bool CollectAtlasTextures(const ContentProject& project, const ContentProject::G
 }  // namespace
 
 bool ContentBuilder::Build(const ContentProject& project, const std::string& outDir, std::ostream* progress,
-                           Result& result, std::string& error) {
+                           Result& result, std::string& error, const ContentSigner* signer) {
   if (!engine::Directory::Create(outDir) || !engine::Directory::Create(outDir + "/local")) {
     error = "cannot create " + outDir;
     return false;
@@ -152,6 +153,18 @@ bool ContentBuilder::Build(const ContentProject& project, const std::string& out
   if (!Write(outDir + "/" + h + ".bundle", catalogZip, error) || !Write(outDir + "/" + h + ".hash", AsBytes(h), error) ||
       !Write(outDir + "/settings_" + h + ".json", AsBytes(settingsText), error)) {
     return false;
+  }
+  if (signer != nullptr) {
+    // The text itself is signed, not its bundle: the game keeps the text as
+    // its cached copy and verifies it again on every run.
+    const std::string signature = signer->Sign(catalogText);
+    const std::string name = h + engine::ContentSignatureVerifier::kExtension;
+    if (signature.empty()) {
+      error = "cannot sign the catalog";
+      return false;
+    }
+    if (!Write(outDir + "/" + name, AsBytes(signature), error)) return false;
+    result.files.push_back(name);
   }
   result.files.push_back(h + ".bundle");
   result.files.push_back(h + ".hash");

@@ -7,7 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content/ContentSignatureVerifier.h"
 #include "engine/core/JsonReader.h"
+#include "engine/io/File.h"
+#include "engine/io/Path.h"
 #include "tools/corvane/JsonFields.h"
 
 namespace corvane {
@@ -42,7 +45,7 @@ bool AppPackage::ReadManifest(const std::string& path, std::string& error) {
   JsonFields fields("package.json", doc, error);
   if (!fields.IsObject()) return false;
   fields.Known({"productName", "companyName", "identifier", "version", "scenes",
-                "targetFrameRate", "luaMemoryLimitMB", "layers", "tags"});
+                "targetFrameRate", "luaMemoryLimitMB", "layers", "tags", "contentPublicKey"});
   fields.String("productName", productName_, true);
   fields.String("companyName", companyName_, false);
   fields.String("identifier", identifier_, true);
@@ -52,7 +55,10 @@ bool AppPackage::ReadManifest(const std::string& path, std::string& error) {
   fields.Int("luaMemoryLimitMB", luaMemoryLimitMB_, false);
   fields.StringList("tags", tags_, false);
   fields.IndexedNames("layers", 8, 31, layers_);
+  std::string contentKeyPath;
+  fields.String("contentPublicKey", contentKeyPath, false);
   if (!fields.ok()) return false;
+  if (!contentKeyPath.empty() && !ReadContentKey(contentKeyPath, error)) return false;
   if (luaMemoryLimitMB_ < 0) {
     error = "package.json: luaMemoryLimitMB: expected 0 (no limit) or a size in MiB";
     return false;
@@ -77,6 +83,34 @@ bool AppPackage::CheckIdentifier(std::string& error) const {
             "\" is not a plain name (letters, digits, '.', '_' and '-', not starting with '.')";
   }
   return plain;
+}
+
+// The key decides which content the game runs, so it must come with the
+// package itself: a path that leaves the package folder (by "..", an absolute
+// path or a symbolic link) is refused.
+bool AppPackage::ReadContentKey(const std::string& path, std::string& error) {
+  const std::string where = "package.json: contentPublicKey: \"" + path + "\"";
+  const auto joined = engine::Path::SafeJoin(root_, path);
+  std::error_code ec;
+  const fs::path real = joined ? fs::weakly_canonical(*joined, ec) : fs::path();
+  const fs::path inside = real.lexically_relative(fs::weakly_canonical(root_, ec));
+  if (!joined || inside.empty() || *inside.begin() == "..") {
+    error = where + " is not a file inside the package folder";
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!fs::is_regular_file(real, ec) || !engine::File::TryReadAllBytes(real, bytes)) {
+    error = where + ": no such file in the package";
+    return false;
+  }
+  const std::string pem(bytes.begin(), bytes.end());
+  std::string problem;
+  if (!engine::ContentSignatureVerifier::FromPem(pem, problem)) {
+    error = where + ": " + problem;
+    return false;
+  }
+  contentPublicKey_ = pem;
+  return true;
 }
 
 bool AppPackage::CheckScenes(std::string& error) const {

@@ -36,11 +36,15 @@ class AppPackage {
   // Extra layer names by index (8..31).
   const std::vector<std::pair<int, std::string>>& layers() const { return layers_; }
   const std::vector<std::string>& tags() const { return tags_; }
+  // The content key's PEM text ("contentPublicKey", a file inside the
+  // package); empty when the package names none and takes unsigned content.
+  const std::string& contentPublicKey() const { return contentPublicKey_; }
 
  private:
   bool ReadManifest(const std::string& path, std::string& error);
   bool CheckScenes(std::string& error) const;
   bool CheckIdentifier(std::string& error) const;
+  bool ReadContentKey(const std::string& path, std::string& error);
 
   std::string root_;
   std::string productName_;
@@ -52,6 +56,7 @@ class AppPackage {
   int luaMemoryLimitMB_ = kDefaultLuaMemoryLimitMB;
   std::vector<std::pair<int, std::string>> layers_;
   std::vector<std::string> tags_;
+  std::string contentPublicKey_;
 };
 
 }  // namespace corvane

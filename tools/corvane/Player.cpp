@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/content/BuiltInResources.h"
 #include "engine/content/ContentSystem.h"
+#include "engine/io/File.h"
 #include "engine/io/Prefs.h"
 #include "engine/lua/LuaState.h"
 #include "engine/native/DesktopNativeServices.h"
@@ -64,6 +65,10 @@ bool Player::Prepare() {
     return false;
   }
   if (options_.quiet) engine::Debug::SetConsoleOutput(false);
+  if (!ConfigureContentKey(error)) {
+    Fail(error);
+    return false;
+  }
   ConfigureApplication();
   const std::string prefsFile = engine::Application::persistentDataPath() + "/prefs.db";
   if (!engine::Prefs::Open(prefsFile)) {
@@ -71,6 +76,28 @@ bool Player::Prepare() {
     return false;
   }
   return OpenScenes();
+}
+
+bool Player::ConfigureContentKey(std::string& error) {
+  std::string pem = package_.contentPublicKey();
+  if (!options_.contentKey.empty()) {
+    std::vector<std::uint8_t> bytes;
+    if (!engine::File::TryReadAllBytes(options_.contentKey, bytes)) {
+      error = "--content-key " + options_.contentKey + ": cannot read it";
+      return false;
+    }
+    pem.assign(bytes.begin(), bytes.end());
+  }
+  engine::ContentSystem& content = engine::ContentSystem::instance();
+  if (pem.empty()) {
+    content.ClearContentPublicKey();
+    return true;
+  }
+  if (!content.SetContentPublicKey(pem, error)) {
+    error = "content key: " + error;
+    return false;
+  }
+  return true;
 }
 
 std::string Player::PersistentDataPath() const {

@@ -25,6 +25,9 @@ struct PlayerOptions {
   bool quiet = false;
   // "NAME=VALUE": content id variables ("{NAME}" in settings, catalogs, scene fields).
   std::vector<std::string> variables;
+  // A PEM public key file the content must be signed by, in place of the
+  // package's own "contentPublicKey" (test runs of freshly signed content).
+  std::string contentKey;
 };
 
 // Runs one app package: sets the application's identity, paths and platform,
@@ -42,6 +45,8 @@ class Player {
   bool Prepare();
   std::string PersistentDataPath() const;
   void ConfigureApplication();
+  // The package's content key (or --content-key) into the content system.
+  bool ConfigureContentKey(std::string& error);
   bool OpenScenes();
   int RunLoop();
   void PrintSummary(int frames, double seconds) const;

@@ -43,6 +43,9 @@ int main(int argc, char** argv) try {
         const auto equals = text.find('=');
         return equals == 0 || equals == std::string::npos ? std::string("expected NAME=VALUE") : std::string();
       });
+  run->add_option("--content-key", options.contentKey,
+                  "PEM Ed25519 public key that content must be signed by (in place of the package's "
+                  "contentPublicKey)");
   run->add_flag("--quiet", options.quiet, "Print only warnings, errors and the closing summary");
 
   CLI11_PARSE(app, argc, argv);

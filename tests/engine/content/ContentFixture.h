@@ -79,7 +79,8 @@ class ContentFixture : public ::testing::Test {
     EXPECT_TRUE(corvane::content::ContentProject::Load(contentJson.string(), parsed, error)) << error;
     corvane::content::ContentBuilder::Result result;
     out_ = root_ / "out";
-    EXPECT_TRUE(corvane::content::ContentBuilder::Build(parsed, out_.string(), nullptr, result, error)) << error;
+    EXPECT_TRUE(corvane::content::ContentBuilder::Build(parsed, out_.string(), nullptr, result, error, signer_))
+        << error;
     hash_ = result.catalogHash;
     engine::ContentSystem::instance().SetVariable("ContentOut", out_.string());
     return hash_;
@@ -149,6 +150,7 @@ class ContentFixture : public ::testing::Test {
 
   fs::path root_;
   fs::path out_;
+  const corvane::content::ContentSigner* signer_ = nullptr;  // set: builds are signed
   std::string hash_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;

@@ -6,6 +6,7 @@
 
 #include "tools/corvane/AppPackage.h"
 #include "tools/corvane/DeviceProfile.h"
+#include "tools/corvane-content/ContentSigner.h"
 #include "tests/support/TestFolder.h"
 
 namespace corvane {
@@ -93,6 +94,43 @@ TEST_F(PackageFolder, RejectsBadManifestsNamingTheKey) {
     AppPackage package;
     EXPECT_EQ(Open(package), c.error) << c.manifest;
   }
+}
+
+TEST_F(PackageFolder, ContentKeyIsAPublicKeyFileInsideThePackage) {
+  Write("Scenes/update.json", "{}");
+  std::string error;
+  ASSERT_TRUE(content::ContentSigner::GenerateKeyPair((root_ / "Keys").string(), error)) << error;
+  const std::string publicKey = "Keys/" + std::string(content::ContentSigner::kPublicKeyName);
+  const auto manifest = [](const std::string& key) {
+    return R"({"productName": "p", "identifier": "x", "scenes": ["update"], "contentPublicKey": ")" + key + "\"}";
+  };
+  Write("package.json", manifest(publicKey));
+  AppPackage package;
+  ASSERT_EQ(Open(package), "");
+  EXPECT_NE(package.contentPublicKey().find("BEGIN PUBLIC KEY"), std::string::npos);
+
+  // A key outside the package, even one reached through a link, is not the package's own.
+  const fs::path outside = root_.parent_path() / (root_.filename().string() + "-outside.pem");
+  fs::copy_file(root_ / publicKey, outside, fs::copy_options::overwrite_existing);
+  fs::create_symlink(outside, root_ / "Keys/linked.pem");
+  const struct {
+    std::string key;
+    std::string error;
+  } cases[] = {
+      {"../" + outside.filename().string(), "is not a file inside the package folder"},
+      {outside.string(), "is not a file inside the package folder"},
+      {"Keys/linked.pem", "is not a file inside the package folder"},
+      {"Keys/none.pem", ": no such file in the package"},
+      {"Keys/" + std::string(content::ContentSigner::kPrivateKeyName), ": not a PEM public key"},
+  };
+  for (const auto& c : cases) {
+    Write("package.json", manifest(c.key));
+    AppPackage refused;
+    const std::string opened = Open(refused);
+    EXPECT_EQ(opened.find("package.json: contentPublicKey: \"" + c.key + "\""), 0u) << opened;
+    EXPECT_NE(opened.find(c.error), std::string::npos) << opened;
+  }
+  fs::remove(outside);
 }
 
 TEST_F(PackageFolder, MissingManifestOrFolderIsAnError) {

@@ -15,6 +15,7 @@
 #include "tests/support/ServerProcess.h"
 #include "tests/tools/corvane/CorvaneProcess.h"
 #include "tools/corvane-content/ContentBuilder.h"
+#include "tools/corvane-content/ContentSigner.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -100,6 +101,48 @@ TEST_F(ContentDemo, FirstRunDownloadsTheSecondFindsEverythingOnTheDevice) {
     EXPECT_TRUE(Has(second, line)) << line << "\n" << second;
   }
   EXPECT_FALSE(Has(second, "downloading")) << second;
+}
+
+TEST_F(ContentDemo, SignedContentRunsWithItsKeyAndIsRefusedUnderAnother) {
+  std::string error;
+  for (const char* name : {"ours", "other"}) {
+    ASSERT_TRUE(corvane::content::ContentSigner::GenerateKeyPair((root_ / "keys" / name).string(), error)) << error;
+  }
+  const auto publicKey = [&](const char* name) {
+    return (root_ / "keys" / name / corvane::content::ContentSigner::kPublicKeyName).string();
+  };
+  int status = -1;
+  std::string output = RunCorvane(Arguments() + " --content-key " + publicKey("ours"), status);
+  EXPECT_NE(status, 0) << "the unsigned build, under a key";
+  EXPECT_TRUE(Has(output, hash_ + ".sig: HTTP/1.1 404 Not Found")) << output;
+
+  const auto signer = corvane::content::ContentSigner::Load(
+      (root_ / "keys/ours" / corvane::content::ContentSigner::kPrivateKeyName).string(), {}, error);
+  ASSERT_TRUE(signer) << error;
+  corvane::content::ContentProject project;
+  ASSERT_TRUE(corvane::content::ContentProject::Load(
+      std::string(CORVANE_SOURCE_DIR) + "/examples/demo-content/content.json", project, error))
+      << error;
+  corvane::content::ContentBuilder::Result built;
+  ASSERT_TRUE(corvane::content::ContentBuilder::Build(project, (root_ / "server/catalog").string(), nullptr, built,
+                                                      error, signer.get()))
+      << error;
+  ASSERT_EQ(built.catalogHash, hash_) << "signing leaves the catalog as it was";
+
+  fs::remove_all(root_ / "data");
+  output = RunCorvane(Arguments() + " --content-key " + publicKey("other"), status);
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(Has(output, "signature does not verify")) << output;
+  EXPECT_FALSE(fs::exists(root_ / "data/aa" / (hash_ + ".bundle"))) << "a refused download is not kept";
+
+  output = RunCorvane(Arguments() + " --content-key " + publicKey("ours"), status);
+  ASSERT_EQ(status, 0) << output;
+  for (const std::string& line : {"GET " + server_->Url("catalog/" + hash_ + ".sig"),
+                                  std::string("catalog updated: demo"),
+                                  std::string("scene \"garden\" active with 2 root objects"),
+                                  std::string("content demo: done")}) {
+    EXPECT_TRUE(Has(output, line)) << line << "\n" << output;
+  }
 }
 
 // A player killed while a bundle streams in leaves staging files only; the

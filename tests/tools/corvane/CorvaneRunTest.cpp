@@ -100,7 +100,8 @@ TEST_F(CorvaneRun, BadInvocationsFailWithAReason) {
 TEST_F(CorvaneRun, HelpDocumentsEveryOption) {
   const RunResult run = RunCorvane("run --help");
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--scene", "--frames", "--data-dir", "--platform", "--device", "--fixed-dt", "--quiet"}) {
+  for (const char* option :
+       {"--scene", "--frames", "--data-dir", "--platform", "--device", "--fixed-dt", "--content-key", "--quiet"}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
 }

@@ -86,7 +86,12 @@ engine::Routine ContentUpdateDemo::CheckVersion() {
 
 engine::Routine ContentUpdateDemo::FetchCatalogFiles() {
   engine::Directory::Create(CatalogFolder());
-  for (const std::string& name : {"settings_" + hash_ + ".json", hash_ + ".bundle"}) {
+  std::vector<std::string> names = {"settings_" + hash_ + ".json", hash_ + ".bundle"};
+  // A package with a content key verifies the catalog against the signature beside it.
+  if (ContentSystem::instance().contentVerifier() != nullptr) {
+    names.push_back(hash_ + engine::ContentSignatureVerifier::kExtension);
+  }
+  for (const std::string& name : names) {
     if (engine::File::Exists(CatalogFolder() + name)) {
       Say("catalog file " + name + " is on the device");
       continue;
@@ -111,6 +116,12 @@ bool ContentUpdateDemo::IsUsableCatalogFile(const std::string& name, const std::
   if (name.starts_with("settings_")) {
     engine::RuntimeSettings settings;
     return engine::RuntimeSettings::Parse(engine::File::ReadAllText(file), settings, why);
+  }
+  if (name.ends_with(engine::ContentSignatureVerifier::kExtension)) {
+    engine::ContentSignatureVerifier::Signature signature;
+    if (engine::ContentSignatureVerifier::ParseSignature(engine::File::ReadAllText(file), signature)) return true;
+    why = "not a signature";
+    return false;
   }
   std::string text;
   if (!engine::CatalogReader::ReadFile(file, text, why)) return false;

@@ -10,8 +10,9 @@ namespace corvane {
 
 // The content update against a live update server, step by step, with a
 // line per step: ask the server for the content version and catalog hash,
-// fetch "settings_" + hash + ".json" and hash + ".bundle" into the catalog
-// folder, initialise the asset system from them, check the catalog, size and
+// fetch "settings_" + hash + ".json" and hash + ".bundle" (and, when the
+// package has a content key, hash + ".sig") into the catalog folder,
+// initialise the asset system from them, check the catalog, size and
 // download the label's bundles with progress, then load a text, a sprite and
 // a scene by address. Run it twice on one data folder and the second run
 // downloads nothing. `apiUrl` may hold "{Name}" variables (`corvane run --var`).
