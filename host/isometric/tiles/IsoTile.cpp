@@ -18,6 +18,7 @@
 #include "host/isometric/sorting/IsometricSortingOrder.h"
 #include "host/isometric/tiles/IsoTileBulk.h"
 #include "host/isometric/tiles/IsometricUtility.h"
+#include "host/isometric/tiles/RetileRound.h"
 #include "host/isometric/tiles/TileSetSprites.h"
 #include "host/scene_utils/LateUpdateUtil.h"
 #include "host/scene_utils/TemplateUtil.h"
@@ -112,7 +113,10 @@ IsometricSortingOrder* IsoTile::sortingOrder() {
   return _so.get();
 }
 
-void IsoTile::setTileSetSprites(engine::Ref<TileSetSprites> sprites) { _tileSetSprites = std::move(sprites); }
+void IsoTile::setTileSetSprites(engine::Ref<TileSetSprites> sprites) {
+  if (sprites.get() != _tileSetSprites.get()) RetileRound::NoteTileChange();
+  _tileSetSprites = std::move(sprites);
+}
 
 AttachedIso2Ds IsoTile::AttachedList() const {
   AttachedIso2Ds result;
@@ -190,25 +194,51 @@ void IsoTile::Update_SortingOrder() {
 
 void IsoTile::UpdateTileSet(IsoTile* _tile, bool bSelfOnly, bool bRecordForUndo, std::string_view undoName,
                             const TileList* allowedTiles, const TileList* exceptedTiles, int iLayerMask) {
-  if (!engine::IsAlive(_tile) || !_tile->isActiveAndEnabled()) return;
-  TileSetSprites* own = _tile->tileSetSprites();
-  if (own == nullptr) return;
-  engine::GameObject* go = _tile->gameObject();
-  if (!go->scene().IsValid() || !go->scene().isLoaded()) return;
-  if (allowedTiles == nullptr && static_cast<int>(go->hideFlags()) == kHideAndDontSave) return;
-
-  TileSetNeighbours table{};
-  std::array<IsoTile*, 8> found{};
-  int foundCount = 0;
-  for (int d = 1; d <= 8; ++d) {
-    IsoTile* n = FindNeighbourTile(_tile, static_cast<InGameDirection>(d), allowedTiles, exceptedTiles, iLayerMask);
-    table[d - 1] = n != nullptr ? n->tileSetSprites() : nullptr;
-    if (n != nullptr) found[foundCount++] = n;
-  }
-  own->Apply(_tile, table, bRecordForUndo, undoName);
+  Ring ring;
+  if (!RetileSelf(_tile, bRecordForUndo, undoName, allowedTiles, exceptedTiles, iLayerMask, ring)) return;
   if (bSelfOnly) return;
   // One ring only: the neighbours update themselves alone.
-  for (int i = 0; i < foundCount; ++i) UpdateTileSet(found[i], true, bRecordForUndo, undoName, nullptr, nullptr, -1);
+  for (int i = 0; i < ring.count; ++i)
+    UpdateTileSet(ring.tiles[i], true, bRecordForUndo, undoName, nullptr, nullptr, -1);
+}
+
+bool IsoTile::RetileSelf(IsoTile* tile, bool bRecordForUndo, std::string_view undoName, const TileList* allowedTiles,
+                         const TileList* exceptedTiles, int iLayerMask, Ring& ring) {
+  if (!engine::IsAlive(tile) || !tile->isActiveAndEnabled()) return false;
+  TileSetSprites* own = tile->tileSetSprites();
+  if (own == nullptr) return false;
+  engine::GameObject* go = tile->gameObject();
+  if (!go->scene().IsValid() || !go->scene().isLoaded()) return false;
+  if (allowedTiles == nullptr && static_cast<int>(go->hideFlags()) == kHideAndDontSave) return false;
+
+  TileSetNeighbours table{};
+  ring.count = 0;
+  for (int d = 1; d <= 8; ++d) {
+    IsoTile* n = FindNeighbourTile(tile, static_cast<InGameDirection>(d), allowedTiles, exceptedTiles, iLayerMask);
+    table[d - 1] = n != nullptr ? n->tileSetSprites() : nullptr;
+    if (n != nullptr) ring.tiles[ring.count++] = n;
+  }
+  own->Apply(tile, table, bRecordForUndo, undoName);
+  return true;
+}
+
+const IsoTile::Ring* IsoTile::RetileOncePerRound(IsoTile* tile) {
+  // Taken before the re-tile: should it change what re-tiles read (a copied
+  // body), the next ask opens a new round and this one is not repeated in it.
+  const std::uint64_t round = RetileRound::Current();
+  if (tile->retiledInRound_ != round) {
+    tile->retiledInRound_ = round;
+    tile->retiledTookPart_ = RetileSelf(tile, false, {}, nullptr, nullptr, -1, tile->retiledRing_);
+  }
+  return tile->retiledTookPart_ ? &tile->retiledRing_ : nullptr;
+}
+
+void IsoTile::DeferredUpdateTileSet() {
+  const Ring* ring = RetileOncePerRound(this);
+  if (ring == nullptr) return;
+  // A copy: re-tiling a neighbour may open a new round that re-tiles this tile again.
+  const Ring neighbours = *ring;
+  for (int i = 0; i < neighbours.count; ++i) RetileOncePerRound(neighbours.tiles[i]);
 }
 
 void IsoTile::UpdateTileSet(std::span<IsoTile* const> _tiles, bool bSelfOnly, bool bRecordForUndo,
@@ -232,7 +262,7 @@ void IsoTile::NextUpdateTileSprite(bool bRecordForUndo, std::string_view undoNam
   // After the next frame's updates the moved tile's position has settled.
   engine::Ref<IsoTile> self(this);
   Velmora::Util::LateUpdateUtil::Register_NextUpdate([self] {
-    if (self.IsAlive()) UpdateTileSet(self.get(), false, false, {}, nullptr, nullptr, -1);
+    if (self.IsAlive()) self->DeferredUpdateTileSet();
   });
 }
 
@@ -475,6 +505,7 @@ void IsoTile::Copycat(IsoTile* from, bool bCopyBody, bool bCopyChild, bool _bKee
     return;
   }
 
+  RetileRound::NoteTileChange();
   ColorInfo colors;
   if (_bKeepColor) {
     auto remember = [&colors, this](Iso2DObject& sprite, int) { colors.Add(sprite, *this); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -109,6 +110,9 @@ class IsoTile : public engine::Behaviour {
   void UpdateTileSet_LastNeighbours(bool bRecordForUndo, std::string_view undoName, int iLayerMask = -1);
   // Re-tiles this tile and its neighbours after the next frame's updates.
   void NextUpdateTileSprite(bool bRecordForUndo = false, std::string_view undoName = {});
+  // What NextUpdateTileSprite runs: UpdateTileSet(this) without repeating
+  // re-tiles of the current RetileRound.
+  void DeferredUpdateTileSet();
 
   static IsoTile* FindNeighbourTile(IsoTile* _this, Velmora::Util::InGameDirection _dir,
                                     const TileList* allowedTiles = nullptr,
@@ -144,6 +148,23 @@ class IsoTile : public engine::Behaviour {
 
  protected:
   void OnDeath() override;
+
+ private:
+  // The neighbours a re-tile found, for re-tiling them in turn.
+  struct Ring {
+    std::array<IsoTile*, 8> tiles{};
+    int count = 0;
+  };
+
+  // Re-tiles the tile alone and fills `ring`; false when it takes no part.
+  static bool RetileSelf(IsoTile* tile, bool bRecordForUndo, std::string_view undoName,
+                         const TileList* allowedTiles, const TileList* exceptedTiles, int iLayerMask, Ring& ring);
+  // RetileSelf once per round; the ring found then, or nullptr.
+  static const Ring* RetileOncePerRound(IsoTile* tile);
+
+  std::uint64_t retiledInRound_ = 0;
+  bool retiledTookPart_ = false;
+  Ring retiledRing_;
 };
 
 }  // namespace Velmora::Isometric
