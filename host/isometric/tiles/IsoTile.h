@@ -110,9 +110,6 @@ class IsoTile : public engine::Behaviour {
   void UpdateTileSet_LastNeighbours(bool bRecordForUndo, std::string_view undoName, int iLayerMask = -1);
   // Re-tiles this tile and its neighbours after the next frame's updates.
   void NextUpdateTileSprite(bool bRecordForUndo = false, std::string_view undoName = {});
-  // What NextUpdateTileSprite runs: UpdateTileSet(this) without repeating
-  // re-tiles of the current RetileRound.
-  void DeferredUpdateTileSet();
 
   static IsoTile* FindNeighbourTile(IsoTile* _this, Velmora::Util::InGameDirection _dir,
                                     const TileList* allowedTiles = nullptr,
@@ -150,6 +147,10 @@ class IsoTile : public engine::Behaviour {
   void OnDeath() override;
 
  private:
+  // What NextUpdateTileSprite runs: UpdateTileSet(this) without repeating
+  // re-tiles of the current RetileRound.
+  void DeferredUpdateTileSet();
+
   // The neighbours a re-tile found, for re-tiling them in turn.
   struct Ring {
     std::array<IsoTile*, 8> tiles{};
