@@ -67,7 +67,7 @@ float RecordedY(IsoTile* tile) {
 // Reused by every neighbour search, so the autotile pass allocates nothing
 // once the buffers have grown to the largest column met.
 struct NeighbourBuffers {
-  std::vector<engine::RaycastHit> hits = std::vector<engine::RaycastHit>(32);
+  std::array<std::vector<engine::RaycastHit>, 8> columns;
   std::vector<IsoTile*> candidates;
   std::vector<engine::Collider*> overlaps = std::vector<engine::Collider*>(64);
 };
@@ -76,6 +76,35 @@ NeighbourBuffers& Buffers() {
   static NeighbourBuffers buffers;
   return buffers;
 }
+
+// The probes of a tile's neighbour search: a quarter-size box over each
+// neighbour column, swept from a tile above down to the tile's own level.
+struct NeighbourProbes {
+  engine::Vector3 position;
+  engine::Vector3 halfExtents;
+  float height;
+
+  explicit NeighbourProbes(IsoTile& tile) {
+    engine::Transform* t = tile.transform();
+    position = t->localPosition();
+    if (t->parent() != nullptr) position += t->parent()->position();
+    GridCoordinates* coords = tile.coordinates();
+    const engine::Vector3 size = coords != nullptr ? coords->TileSize() : engine::Vector3::one();
+    height = size.y;
+    halfExtents = size * 0.25f;
+  }
+
+  engine::Vector3 CenterTowards(InGameDirection direction) const {
+    return position + engine::Vector3::up() * height + InGameDirectionToVector::ToVector3(direction);
+  }
+
+  // Fills columns[i] with the hits of the probe towards centers[i].
+  void Sweep(std::span<const engine::Vector3> centers, std::span<std::vector<engine::RaycastHit>> columns,
+             int layerMask) const {
+    for (std::vector<engine::RaycastHit>& hits : columns) hits.clear();
+    engine::Physics::BoxCastAllInto(centers, halfExtents, engine::Vector3::down(), columns, height, layerMask);
+  }
+};
 
 }  // namespace
 
@@ -211,10 +240,16 @@ bool IsoTile::RetileSelf(IsoTile* tile, bool bRecordForUndo, std::string_view un
   if (!go->scene().IsValid() || !go->scene().isLoaded()) return false;
   if (allowedTiles == nullptr && static_cast<int>(go->hideFlags()) == kHideAndDontSave) return false;
 
+  // The eight columns in one query, each chosen from as a search of its own would.
+  const NeighbourProbes probes(*tile);
+  std::array<engine::Vector3, 8> centers;
+  for (int d = 1; d <= 8; ++d) centers[d - 1] = probes.CenterTowards(static_cast<InGameDirection>(d));
+  std::array<std::vector<engine::RaycastHit>, 8>& columns = Buffers().columns;
+  probes.Sweep(centers, columns, iLayerMask);
   TileSetNeighbours table{};
   ring.count = 0;
   for (int d = 1; d <= 8; ++d) {
-    IsoTile* n = FindNeighbourTile(tile, static_cast<InGameDirection>(d), allowedTiles, exceptedTiles, iLayerMask);
+    IsoTile* n = ChooseNeighbour(tile, columns[d - 1], allowedTiles, exceptedTiles);
     table[d - 1] = n != nullptr ? n->tileSetSprites() : nullptr;
     if (n != nullptr) ring.tiles[ring.count++] = n;
   }
@@ -269,27 +304,16 @@ void IsoTile::NextUpdateTileSprite(bool bRecordForUndo, std::string_view undoNam
 IsoTile* IsoTile::FindNeighbourTile(IsoTile* _this, InGameDirection _dir, const TileList* allowedTiles,
                                     const TileList* exceptedTiles, int iLayerMask) {
   if (!engine::IsAlive(_this) || _this->transform() == nullptr) return nullptr;
-  const engine::Vector3 step = InGameDirectionToVector::ToVector3(_dir);
-  engine::Transform* t = _this->transform();
-  engine::Vector3 p = t->localPosition();
-  if (t->parent() != nullptr) p += t->parent()->position();
-  GridCoordinates* coords = _this->coordinates();
-  const engine::Vector3 size = coords != nullptr ? coords->TileSize() : engine::Vector3::one();
-  const float h = size.y;
-  // A quarter-size box over the neighbour column, swept from a tile above
-  // down to the tile's own level.
-  const engine::Vector3 center = p + engine::Vector3::up() * h + step;
-  const engine::Vector3 halfExtents = size * 0.25f;
+  const NeighbourProbes probes(*_this);
+  const engine::Vector3 center = probes.CenterTowards(_dir);
+  std::vector<engine::RaycastHit>& hits = Buffers().columns[0];
+  probes.Sweep({&center, 1}, {&hits, 1}, iLayerMask);
+  return ChooseNeighbour(_this, hits, allowedTiles, exceptedTiles);
+}
 
-  NeighbourBuffers& buffers = Buffers();
-  std::vector<engine::RaycastHit>& hits = buffers.hits;
-  int count = 0;
-  for (;;) {
-    count = engine::Physics::BoxCastNonAlloc(center, halfExtents, engine::Vector3::down(), hits,
-                                             engine::Quaternion::identity(), h, iLayerMask);
-    if (count < static_cast<int>(hits.size())) break;
-    hits.resize(hits.size() * 2);
-  }
+IsoTile* IsoTile::ChooseNeighbour(IsoTile* _this, std::vector<engine::RaycastHit>& hits, const TileList* allowedTiles,
+                                  const TileList* exceptedTiles) {
+  const int count = static_cast<int>(hits.size());
   // The engine answers sweeps unsorted; order them as the sweep meets them
   // (insertion sort: a column holds a handful of hits, and it allocates nothing).
   for (int i = 1; i < count; ++i) {
@@ -299,7 +323,7 @@ IsoTile* IsoTile::FindNeighbourTile(IsoTile* _this, InGameDirection _dir, const 
     hits[j + 1] = hit;
   }
 
-  std::vector<IsoTile*>& candidates = buffers.candidates;
+  std::vector<IsoTile*>& candidates = Buffers().candidates;
   candidates.clear();
   for (int i = 0; i < count; ++i) {
     engine::Collider* collider = hits[i].collider;

@@ -14,6 +14,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/render/Sprite.h"
 #include "host/isometric/tiles/AttachedIso2Ds.h"
 #include "host/isometric/tiles/Iso2DObject.h"
@@ -160,6 +161,9 @@ class IsoTile : public engine::Behaviour {
   // Re-tiles the tile alone and fills `ring`; false when it takes no part.
   static bool RetileSelf(IsoTile* tile, bool bRecordForUndo, std::string_view undoName,
                          const TileList* allowedTiles, const TileList* exceptedTiles, int iLayerMask, Ring& ring);
+  // The neighbour among the hits of one column probe (sorted here by distance).
+  static IsoTile* ChooseNeighbour(IsoTile* _this, std::vector<engine::RaycastHit>& hits,
+                                  const TileList* allowedTiles, const TileList* exceptedTiles);
   // RetileSelf once per round; the ring found then, or nullptr.
   static const Ring* RetileOncePerRound(IsoTile* tile);
 
