@@ -41,16 +41,17 @@ class MovingTilesTest : public MapFixture {
     const Vector3 center = tile->transform()->position();
     const std::vector<engine::Collider*> found =
         engine::Physics::OverlapBox(center, Vector3(0.1f, 0.1f, 0.1f), engine::Quaternion::identity());
-    EXPECT_EQ(found.size(), 1u);
-    if (!found.empty()) EXPECT_EQ(found.front(), tile->GetComponent<engine::BoxCollider>());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front(), tile->GetComponent<engine::BoxCollider>());
     // Just under its top face, which may have risen past where the box ever was.
     const Vector3 underTop = center + Vector3(0.0f, 0.49f, 0.0f);
-    EXPECT_EQ(engine::Physics::OverlapBox(underTop, Vector3(0.005f, 0.005f, 0.005f), engine::Quaternion::identity()).size(),
-              1u);
+    const Vector3 tiny(0.005f, 0.005f, 0.005f);
+    EXPECT_EQ(engine::Physics::OverlapBox(underTop, tiny, engine::Quaternion::identity()).size(), 1u);
     // Where it stood before: empty once it rose by more than the probe's reach.
     const Vector3 old(center.x, 0.0f, center.z);
-    if (center.y > 0.7f)
+    if (center.y > 0.7f) {
       EXPECT_TRUE(engine::Physics::OverlapBox(old, Vector3(0.1f, 0.1f, 0.1f), engine::Quaternion::identity()).empty());
+    }
   }
 
   static void ExpectSortedWhereItIs(IsoTile* tile) {
@@ -82,8 +83,9 @@ TEST_F(MovingTilesTest, MovedTilesAreFoundAndSortedWhereTheyAreNow) {
       ExpectFoundWhereItIs(tile);
       ExpectSortedWhereItIs(tile);
       IsoTile* left = At(int(p.x) - 1, int(p.z));  // the moved tile is its RD neighbour
-      if (left->transform()->position().y == 0.0f)
+      if (left->transform()->position().y == 0.0f) {
         EXPECT_EQ(IsoTile::FindNeighbourTile(left, InGameDirection::RD), tile);
+      }
     }
   }
 }
