@@ -44,6 +44,9 @@ void WidenNewLeaf(btDbvtNode* leaf) {
   }
 }
 
+// Levels above a moved leaf's old place its re-insertion starts from.
+constexpr int kReinsertLookahead = 4;
+
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Instance() {
@@ -63,6 +66,10 @@ PhysicsWorld::PhysicsWorld()
   // Nor its pair search on every added or moved leaf, whose pairs would go
   // to the null cache.
   static_cast<btDbvtBroadphase&>(*broadphase_).m_deferedcollide = true;
+  // A leaf that moved out of its box goes back in from a few levels above its
+  // old place instead of from the root: moves are mostly small, and a walk
+  // down a tree of 160,000 leaves missed the cache at every level.
+  static_cast<btDbvtBroadphase&>(*broadphase_).m_sets[0].m_lkhd = kReinsertLookahead;
   Runtime::AddSystem(this, FramePhase::FixedPhysics);
   Runtime::AddSystem(this, FramePhase::FixedNotices);
 }
