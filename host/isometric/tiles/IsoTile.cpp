@@ -66,8 +66,12 @@ float RecordedY(IsoTile* tile) {
 
 // Reused by every neighbour search, so the autotile pass allocates nothing
 // once the buffers have grown to the largest column met.
+using Columns = std::array<std::vector<engine::RaycastHit>, 8>;
+
 struct NeighbourBuffers {
-  std::array<std::vector<engine::RaycastHit>, 8> columns;
+  Columns columns;
+  // Kept apart: the neighbours found there re-tile (and sweep) in turn.
+  Columns lastNeighbourColumns;
   std::vector<IsoTile*> candidates;
   std::vector<engine::Collider*> overlaps = std::vector<engine::Collider*>(64);
 };
@@ -105,6 +109,17 @@ struct NeighbourProbes {
     engine::Physics::BoxCastAllInto(centers, halfExtents, engine::Vector3::down(), columns, height, layerMask);
   }
 };
+
+// Sweeps the tile's columns of the directions from `first` to the last
+// (entry d - 1 for direction d) in one query.
+void SweepColumns(IsoTile& tile, int first, Columns& columns, int layerMask) {
+  const NeighbourProbes probes(tile);
+  std::array<engine::Vector3, 8> centers;
+  const std::size_t count = static_cast<std::size_t>(9 - first);
+  for (std::size_t i = 0; i < count; ++i)
+    centers[i] = probes.CenterTowards(static_cast<InGameDirection>(first + static_cast<int>(i)));
+  probes.Sweep({centers.data(), count}, {columns.data() + first - 1, count}, layerMask);
+}
 
 }  // namespace
 
@@ -241,11 +256,8 @@ bool IsoTile::RetileSelf(IsoTile* tile, bool bRecordForUndo, std::string_view un
   if (allowedTiles == nullptr && static_cast<int>(go->hideFlags()) == kHideAndDontSave) return false;
 
   // The eight columns in one query, each chosen from as a search of its own would.
-  const NeighbourProbes probes(*tile);
-  std::array<engine::Vector3, 8> centers;
-  for (int d = 1; d <= 8; ++d) centers[d - 1] = probes.CenterTowards(static_cast<InGameDirection>(d));
-  std::array<std::vector<engine::RaycastHit>, 8>& columns = Buffers().columns;
-  probes.Sweep(centers, columns, iLayerMask);
+  Columns& columns = Buffers().columns;
+  SweepColumns(*tile, 1, columns, iLayerMask);
   TileSetNeighbours table{};
   ring.count = 0;
   for (int d = 1; d <= 8; ++d) {
@@ -284,10 +296,16 @@ void IsoTile::UpdateTileSet(std::span<IsoTile* const> _tiles, bool bSelfOnly, bo
 void IsoTile::UpdateTileSet_LastNeighbours(bool bRecordForUndo, std::string_view undoName, int iLayerMask) {
   if (tileSetSprites() == nullptr) return;
   const TileList excepted{this};
+  // The eight columns in one query. A re-tile that copies a prepared tile
+  // changes colliders, so the columns still to come are then swept again.
+  Columns& columns = Buffers().lastNeighbourColumns;
+  SweepColumns(*this, 1, columns, iLayerMask);
   for (int d = 1; d <= 8; ++d) {
-    IsoTile* n = FindNeighbourTile(this, static_cast<InGameDirection>(d), nullptr, &excepted, iLayerMask);
-    if (n != nullptr && n->tileSetSprites() != nullptr)
-      UpdateTileSet(n, true, bRecordForUndo, undoName, nullptr, &excepted, iLayerMask);
+    IsoTile* n = ChooseNeighbour(this, columns[d - 1], nullptr, &excepted);
+    if (n == nullptr || n->tileSetSprites() == nullptr) continue;
+    const std::uint64_t changes = RetileRound::TileChanges();
+    UpdateTileSet(n, true, bRecordForUndo, undoName, nullptr, &excepted, iLayerMask);
+    if (RetileRound::TileChanges() != changes && d < 8) SweepColumns(*this, d + 1, columns, iLayerMask);
   }
 }
 

@@ -21,6 +21,8 @@ class RetileRound {
   static std::uint64_t Current();
   // Something a re-tile reads changed (a tile set, a copied body).
   static void NoteTileChange() { ++tileChanges_; }
+  // How many such changes there were so far.
+  static std::uint64_t TileChanges() { return tileChanges_; }
 
   // Off: every ask starts a new round, so each re-tile is made as asked.
   static void SetCoalescing(bool coalescing) { coalescing_ = coalescing; }
