@@ -38,6 +38,11 @@ class CoalescedRetileTest : public MapFixture {
     engine::Ref<TileSetSprites> water = MakeSet("water");
     engine::Ref<TileSetSprites> sand = MakeSet("sand");
     engine::Ref<engine::GameObject> prepared = engine::GameObject::CreateDetached("PreparedShore");
+    // Marsh shares a family document whose parent is grass: a marsh tile amid
+    // grass copies a prepared reed tile and becomes grass, which changes what
+    // its neighbours see while the deferred updates run.
+    engine::Ref<TileSetSprites> marsh = MakeSet("marsh");
+    engine::Ref<engine::GameObject> reed = engine::GameObject::CreateDetached("PreparedReed");
 
     Sets() {
       // Grass against water: edges and corners, two slots left empty.
@@ -62,6 +67,20 @@ class CoalescedRetileTest : public MapFixture {
       AddSprite(prepared.get(), Iso2DObject::Type::Side_Y, "Side_Y", MakeSprite("prepared_top"));
       dune->FieldTypes[7] = SubTileSet::RelativeShape::Tile;
       dune->DirectionalTiles[7] = preparedTile;
+      // Grass with marsh to its right shows a piece of its own.
+      ExpectedTable marshOnTheRight;
+      marshOnTheRight.fill(grass.get());
+      marshOnTheRight[static_cast<int>(Velmora::Util::InGameDirection::Right) - 1] = marsh.get();
+      AddCustomPiece(*grass, marsh.get(), marshOnTheRight, "by_marsh");
+      grass->subTiles.back()->iPriority = 3;
+      engine::Ref<SubTileSet> reeds = AddFamily(*marsh, water.get(), T::Normal);
+      reeds->parent = grass.get();
+      IsoTile* reedTile = reed->AddComponent<IsoTile>();
+      reed->AddComponent<RegularCollider>();
+      reed->AddComponent<engine::BoxCollider>();
+      AddSprite(reed.get(), Iso2DObject::Type::Side_Y, "Side_Y", MakeSprite("reed_top"));
+      reeds->FieldTypes[0] = SubTileSet::RelativeShape::Tile;
+      reeds->DirectionalTiles[0] = reedTile;
     }
   };
 
@@ -69,16 +88,17 @@ class CoalescedRetileTest : public MapFixture {
 
   // Ponds of water, a band of sand with gaps in the second half (its copied
   // pieces open new rounds, which would hide a round kept too long in the
-  // first), a few tiles stacked one tile up.
+  // first), single marsh tiles amid grass, a few tiles stacked one tile up.
   static TileSetSprites* SetAt(Sets& sets, int x, int z) {
-    if (x % 7 >= 2 && x % 7 <= 4 && z % 6 >= 1 && z % 6 <= 3) return sets.water.get();
+    if ((x == 5 && z == 5) || (x == 4 && z == 12) || (x == 10 && z == 5)) return sets.marsh.get();
+    if (x % 7 >= 2 && x % 7 <= 4 && z % 6 >= 1 && z % 6 <= 3 && z < 10) return sets.water.get();
     if (z >= 7 && z <= 11 && x >= kSide / 2 + 1 && x != 10) return sets.sand.get();
     return sets.grass.get();
   }
 
   // Builds the map tile by tile in grid order, as a loader would, calling
   // `midway` after the first half; then runs the first frames and answers
-  // every sprite's piece by tile and sprite path.
+  // every tile's set and every sprite's piece by tile and sprite path.
   std::map<std::string, std::string> BuildAndRead(bool coalescing, const std::function<void(IsoTileBulk*)>& midway) {
     engine::Runtime::Shutdown();
     RetileRound::SetCoalescing(coalescing);
@@ -96,6 +116,8 @@ class CoalescedRetileTest : public MapFixture {
     Frames(3);
     std::map<std::string, std::string> pieces;
     for (IsoTile* tile : bulk->GetAllTiles()) {
+      const TileSetSprites* set = tile->tileSetSprites();
+      pieces[tile->gameObject()->name() + "#set"] = set != nullptr ? set->name() : "<none>";
       for (const AttachedIso2D& attached : tile->AttachedList().list) {
         engine::SpriteRenderer* renderer = attached.AttachedObj->sprr();
         const std::string key = tile->gameObject()->name() + "/" + attached.AttachedObj->gameObject()->name();
@@ -152,6 +174,7 @@ TEST_F(CoalescedRetileTest, BuiltMapEqualsTheOneReTiledEveryTime) {
     const std::map<std::string, std::string> coalesced = BuildAndRead(true, c.midway);
     EXPECT_GE(Distinct(eager).size(), 12u) << c.name << ": the map should show many kinds of pieces";
     EXPECT_TRUE(Distinct(eager).contains("prepared_top")) << c.name;
+    EXPECT_EQ(eager.at("4_12#set"), "grass") << c.name << ": the marsh tile copied the reeds";
     ASSERT_EQ(coalesced.size(), eager.size()) << c.name;
     for (const auto& [key, piece] : eager) EXPECT_EQ(coalesced.at(key), piece) << c.name << ": " << key;
   }
