@@ -51,12 +51,12 @@ class QueryBox {
   std::optional<btCollisionObject> object_;
 };
 
-// Calls visit(Collider*) for every collider whose broadphase box touches
-// [low, high], walking both trees of the broadphase directly: Bullet's own
-// box walk allocates its node stack on every call, which dominated the cost
-// of the tile kit's many small queries.
+// Calls visit(node) for every leaf whose box touches [low, high], walking
+// both trees of the broadphase directly: Bullet's own box walk allocates its
+// node stack on every call, which dominated the cost of the tile kit's many
+// small queries. Leaves come in the trees' fixed depth-first order.
 template <class Visit>
-void VisitBoxesTouching(const btVector3& low, const btVector3& high, Visit&& visit) {
+void VisitLeavesTouching(const btVector3& low, const btVector3& high, Visit&& visit) {
   auto& broadphase = static_cast<btDbvtBroadphase&>(PhysicsWorld::Instance().broadphase());
   const btDbvtVolume volume = btDbvtVolume::FromMM(low, high);
   constexpr int kInline = 128;  // deeper than any tree of a million leaves that stays balanced
@@ -76,7 +76,7 @@ void VisitBoxesTouching(const btVector3& low, const btVector3& high, Visit&& vis
       }
       if (!Intersect(node->volume, volume)) continue;
       if (node->isleaf()) {
-        visit(ColliderOf(static_cast<const btBroadphaseProxy*>(node->data)));
+        visit(node);
         continue;
       }
       for (const btDbvtNode* child : node->childs) {
@@ -87,6 +87,14 @@ void VisitBoxesTouching(const btVector3& low, const btVector3& high, Visit&& vis
       }
     }
   }
+}
+
+// Calls visit(Collider*) for every collider whose broadphase box touches [low, high].
+template <class Visit>
+void VisitBoxesTouching(const btVector3& low, const btVector3& high, Visit&& visit) {
+  VisitLeavesTouching(low, high, [&](const btDbvtNode* leaf) {
+    visit(ColliderOf(static_cast<const btBroadphaseProxy*>(leaf->data)));
+  });
 }
 
 template <class Visit>
@@ -184,6 +192,56 @@ bool BoxQueries::Check(const Vector3& center, const Vector3& halfExtents, const 
   return found;
 }
 
+namespace {
+
+// One box swept along a unit direction, and how it tests a candidate.
+class SweptBox {
+ public:
+  SweptBox(const Vector3& center, const Vector3& halfExtents, const Vector3& direction, float distance)
+      : center_(center),
+        half_(halfExtents),
+        direction_(direction),
+        distance_(distance),
+        low_(center - halfExtents),
+        high_(center + halfExtents),
+        query_(center, halfExtents) {}
+
+  // The box around the whole sweep (a box itself when the sweep runs along one axis).
+  Vector3 SweptLow() const { return Vector3::Min(low_, center_ + direction_ * distance_ - half_); }
+  Vector3 SweptHigh() const { return Vector3::Max(high_, center_ + direction_ * distance_ + half_); }
+
+  void Test(Collider* collider, const QueryFilter& filter, std::vector<RaycastHit>& out) {
+    if (!filter.Accepts(collider)) return;
+    if (!UsesIntervals(*collider)) {
+      RaycastHit hit;
+      if (BulletQueries::SweepOne(query_.shape(), query_.pose(), direction_, distance_, query_.object(), *collider,
+                                  hit))
+        out.push_back(hit);
+      return;
+    }
+    if (BoxesTouch(low_, high_, collider->worldMin(), collider->worldMax())) {
+      out.push_back(BulletQueries::StartOverlapHit(*collider, direction_));
+      return;
+    }
+    float at = 0.0f;
+    int axis = -1;
+    if (SweepInterval(center_, half_, direction_, distance_, collider->worldMin(), collider->worldMax(), at, axis) &&
+        axis >= 0)
+      out.push_back(IntervalHit(*collider, center_, half_, direction_, at, axis));
+  }
+
+ private:
+  Vector3 center_;
+  Vector3 half_;
+  Vector3 direction_;
+  float distance_;
+  Vector3 low_;
+  Vector3 high_;
+  QueryBox query_;
+};
+
+}  // namespace
+
 void BoxQueries::Sweep(const Vector3& center, const Vector3& halfExtents, const Vector3& direction,
                        float distance, const QueryFilter& filter, std::vector<RaycastHit>& out) {
   if (distance <= 0) {
@@ -194,33 +252,11 @@ void BoxQueries::Sweep(const Vector3& center, const Vector3& halfExtents, const 
     for (Collider* collider : overlapping) out.push_back(BulletQueries::StartOverlapHit(*collider, direction));
     return;
   }
-  const Vector3 low = center - halfExtents;
-  const Vector3 high = center + halfExtents;
-  QueryBox query(center, halfExtents);
-  auto test = [&](Collider* collider) {
-    if (!filter.Accepts(collider)) return;
-    if (!UsesIntervals(*collider)) {
-      RaycastHit hit;
-      if (BulletQueries::SweepOne(query.shape(), query.pose(), direction, distance, query.object(), *collider, hit))
-        out.push_back(hit);
-      return;
-    }
-    if (BoxesTouch(low, high, collider->worldMin(), collider->worldMax())) {
-      out.push_back(BulletQueries::StartOverlapHit(*collider, direction));
-      return;
-    }
-    float at = 0.0f;
-    int axis = -1;
-    if (SweepInterval(center, halfExtents, direction, distance, collider->worldMin(), collider->worldMax(), at,
-                      axis) &&
-        axis >= 0)
-      out.push_back(IntervalHit(*collider, center, halfExtents, direction, at, axis));
-  };
-  const Vector3 end = center + direction * distance;
+  SweptBox swept(center, halfExtents, direction, distance);
+  auto test = [&](Collider* collider) { swept.Test(collider, filter, out); };
   if (AlongOneAxis(direction)) {
     // The swept volume is itself a box: walk the trees for it.
-    VisitBoxesTouching(ToBullet(Vector3::Min(low, end - halfExtents)), ToBullet(Vector3::Max(high, end + halfExtents)),
-                       test);
+    VisitBoxesTouching(ToBullet(swept.SweptLow()), ToBullet(swept.SweptHigh()), test);
     return;
   }
   RayVisitor visitor(
@@ -229,8 +265,34 @@ void BoxQueries::Sweep(const Vector3& center, const Vector3& halfExtents, const 
         return true;
       },
       ToBullet(direction), distance);
+  const Vector3 end = center + direction * distance;
   PhysicsWorld::Instance().broadphase().rayTest(ToBullet(center), ToBullet(end), visitor, ToBullet(-halfExtents),
                                                 ToBullet(halfExtents));
+}
+
+void BoxQueries::SweepMany(std::span<const Vector3> centers, const Vector3& halfExtents, const Vector3& direction,
+                           float distance, const QueryFilter& filter, std::span<std::vector<RaycastHit>> out) {
+  constexpr std::size_t kBatch = 8;
+  if (distance <= 0 || !AlongOneAxis(direction) || centers.size() > kBatch) {
+    for (std::size_t i = 0; i < centers.size(); ++i) Sweep(centers[i], halfExtents, direction, distance, filter, out[i]);
+    return;
+  }
+  std::optional<SweptBox> swept[kBatch];
+  btDbvtVolume volumes[kBatch];
+  btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  btVector3 high = -low;
+  for (std::size_t i = 0; i < centers.size(); ++i) {
+    swept[i].emplace(centers[i], halfExtents, direction, distance);
+    volumes[i] = btDbvtVolume::FromMM(ToBullet(swept[i]->SweptLow()), ToBullet(swept[i]->SweptHigh()));
+    low.setMin(volumes[i].Mins());
+    high.setMax(volumes[i].Maxs());
+  }
+  VisitLeavesTouching(low, high, [&](const btDbvtNode* leaf) {
+    Collider* collider = ColliderOf(static_cast<const btBroadphaseProxy*>(leaf->data));
+    for (std::size_t i = 0; i < centers.size(); ++i) {
+      if (Intersect(leaf->volume, volumes[i])) swept[i]->Test(collider, filter, out[i]);
+    }
+  });
 }
 
 }  // namespace engine

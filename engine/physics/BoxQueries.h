@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/physics/QueryFilter.h"
@@ -24,6 +25,12 @@ class BoxQueries {
   // `direction` is a unit vector.
   static void Sweep(const Vector3& center, const Vector3& halfExtents, const Vector3& direction, float distance,
                     const QueryFilter& filter, std::vector<RaycastHit>& out);
+  // Sweep from each of `centers` into the matching `out`. Along one axis the
+  // trees are walked once over all the swept boxes, and each leaf met is
+  // tested for the sweeps whose box it touches: the leaves a sweep alone
+  // would meet, in the same order.
+  static void SweepMany(std::span<const Vector3> centers, const Vector3& halfExtents, const Vector3& direction,
+                        float distance, const QueryFilter& filter, std::span<std::vector<RaycastHit>> out);
 };
 
 }  // namespace engine

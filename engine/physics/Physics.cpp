@@ -199,6 +199,20 @@ int Physics::BoxCastNonAlloc(const Vector3& center, const Vector3& halfExtents, 
   return CopyInto(found, results);
 }
 
+void Physics::BoxCastAllInto(std::span<const Vector3> centers, const Vector3& halfExtents, const Vector3& direction,
+                             std::span<std::vector<RaycastHit>> hits, float maxDistance, int layerMask,
+                             Triggers triggers) {
+  if (!fastBoxes) {
+    for (std::size_t i = 0; i < centers.size(); ++i)
+      BoxCastInto(centers[i], halfExtents, direction, Quaternion::identity(), maxDistance, layerMask, triggers, hits[i]);
+    return;
+  }
+  Vector3 unit;
+  float distance = 0;
+  if (!PrepareCast(direction, maxDistance, unit, distance)) return;
+  BoxQueries::SweepMany(centers, halfExtents, unit, distance, MakeFilter(layerMask, triggers), hits);
+}
+
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, int layerMask, Triggers triggers) {
   static thread_local std::vector<RaycastHit> found;

@@ -77,6 +77,13 @@ class Physics {
                              std::span<RaycastHit> results, const Quaternion& orientation = Quaternion::identity(),
                              float maxDistance = kInfinity, int layerMask = kAllLayers,
                              Triggers triggers = Triggers::UseGlobal);
+  // Unrotated boxes of one size swept the same way from several centres, in
+  // one query: hits[i] receives what BoxCastAll from centers[i] answers, in
+  // the same order (appended). Cheaper than one cast each when the boxes lie
+  // close together, as the neighbour probes of a tile do.
+  static void BoxCastAllInto(std::span<const Vector3> centers, const Vector3& halfExtents, const Vector3& direction,
+                             std::span<std::vector<RaycastHit>> hits, float maxDistance = kInfinity,
+                             int layerMask = kAllLayers, Triggers triggers = Triggers::UseGlobal);
 
   static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance = kInfinity, int layerMask = kAllLayers,

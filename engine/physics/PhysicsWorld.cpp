@@ -26,6 +26,27 @@ btDbvtNode* LeafOf(const Collider& collider) {
   return static_cast<btDbvtProxy*>(collider.collisionObject()->getBroadphaseHandle())->leaf;
 }
 
+// Bullet inserts a new leaf with the shape's exact box, while every later
+// sync pads the box by the contact threshold and, once the box leaves its
+// leaf, re-inserts the leaf from the root with a margin around it: the first
+// small move of each tile cost a walk down the whole tree, the one cache miss
+// after another on a large map. A new leaf takes that padding and margin at
+// once (the volumes above it grow to cover it), in the order a sync applies
+// them, so small moves stay inside it from the start. Queries decide on the
+// exact boxes, so answers do not change.
+void WidenNewLeaf(btDbvtNode* leaf) {
+  leaf->volume.Expand(btVector3(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold));
+  leaf->volume.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+  for (btDbvtNode* node = leaf->parent; node != nullptr; node = node->parent) {
+    const btDbvtVolume before = node->volume;
+    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    if (!NotEqual(before, node->volume)) break;
+  }
+}
+
+// Levels above a moved leaf's old place its re-insertion starts from.
+constexpr int kReinsertLookahead = 4;
+
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Instance() {
@@ -45,6 +66,10 @@ PhysicsWorld::PhysicsWorld()
   // Nor its pair search on every added or moved leaf, whose pairs would go
   // to the null cache.
   static_cast<btDbvtBroadphase&>(*broadphase_).m_deferedcollide = true;
+  // A leaf that moved out of its box goes back in from a few levels above its
+  // old place instead of from the root: moves are mostly small, and a walk
+  // down a tree of 160,000 leaves missed the cache at every level.
+  static_cast<btDbvtBroadphase&>(*broadphase_).m_sets[0].m_lkhd = kReinsertLookahead;
   Runtime::AddSystem(this, FramePhase::FixedPhysics);
   Runtime::AddSystem(this, FramePhase::FixedNotices);
 }
@@ -56,6 +81,7 @@ void PhysicsWorld::Add(Collider& collider) {
   collider.worldIndex_ = static_cast<int>(colliders_.size());
   colliders_.push_back(&collider);
   world_->addCollisionObject(collider.collisionObject());
+  WidenNewLeaf(LeafOf(collider));
   KeepTreeShallow(collider);
   if (collider.isTrigger()) CountTrigger(true);
 }

@@ -24,7 +24,11 @@ void LateUpdateUtil::Step() {
   // Updates list and run in the next step.
   running_.clear();
   running_.swap(Updates);
-  for (Method& method : running_) method();
+  ++callsStarted_;
+  for (Method& method : running_) {
+    ++callsStarted_;
+    method();
+  }
   running_.clear();
   Updates.insert(Updates.end(), std::make_move_iterator(WaitingQueue.begin()),
                  std::make_move_iterator(WaitingQueue.end()));

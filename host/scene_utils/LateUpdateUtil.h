@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -39,8 +40,13 @@ class LateUpdateUtil : public Corvane::Singleton<LateUpdateUtil> {
   // The frame step, public so the runner can be driven directly.
   void Step();
 
+  // Counts every call started by a step, and each step once more, so two
+  // calls are back to back in one step exactly when their counts follow.
+  static std::uint64_t CallsStarted() { return callsStarted_; }
+
  private:
   std::vector<Method> running_;  // kept between steps to reuse its storage
+  static inline std::uint64_t callsStarted_ = 0;
 };
 
 }  // namespace Velmora::Util

@@ -355,13 +355,14 @@ void PrintSummary(const bench::RunRecorder& r) {
     std::printf("%-44s %14.0f %9.2fx %10s\n", "sorting pass, sprites (cost vs direct)", sprites / (sorting * 1e-9),
                 direct > 0 ? sorting / direct : 0.0, ">= 1000000");
   }
-  const double small = r.Nanoseconds("BM_BuildMap/100");
-  const double large = r.Nanoseconds("BM_BuildMap/200");
+  // Rows run once carry the iteration count in their names.
+  const double small = r.Nanoseconds("BM_BuildMap/100/iterations:1");
+  const double large = r.Nanoseconds("BM_BuildMap/200/iterations:1");
   if (small > 0 && large > 0) {
     std::printf("%-44s %11.0f ms %9.2fx %10s\n", "build 10,000 tiles (vs raw Bullet)", small * 1e-6,
-                r.Ratio("BM_BuildMap/100", "BM_BuildRawBullet/100"), "");
+                r.Ratio("BM_BuildMap/100/iterations:1", "BM_BuildRawBullet/100/iterations:1"), "");
     std::printf("%-44s %11.0f ms %9.2fx %10s\n", "build 40,000 tiles (vs raw Bullet)", large * 1e-6,
-                r.Ratio("BM_BuildMap/200", "BM_BuildRawBullet/200"), "< 1000 ms");
+                r.Ratio("BM_BuildMap/200/iterations:1", "BM_BuildRawBullet/200/iterations:1"), "< 1000 ms");
     std::printf("%-44s %14s %9.2fx %10s\n", "  40,000 / 10,000 tiles", "", large / small, "<= 5x");
   }
   const double empty = r.Nanoseconds("BM_FrameWithoutMap");

@@ -18,6 +18,7 @@
 #include "host/isometric/sorting/IsometricSortingOrder.h"
 #include "host/isometric/tiles/IsoTileBulk.h"
 #include "host/isometric/tiles/IsometricUtility.h"
+#include "host/isometric/tiles/RetileRound.h"
 #include "host/isometric/tiles/TileSetSprites.h"
 #include "host/scene_utils/LateUpdateUtil.h"
 #include "host/scene_utils/TemplateUtil.h"
@@ -65,8 +66,12 @@ float RecordedY(IsoTile* tile) {
 
 // Reused by every neighbour search, so the autotile pass allocates nothing
 // once the buffers have grown to the largest column met.
+using Columns = std::array<std::vector<engine::RaycastHit>, 8>;
+
 struct NeighbourBuffers {
-  std::vector<engine::RaycastHit> hits = std::vector<engine::RaycastHit>(32);
+  Columns columns;
+  // Kept apart: the neighbours found there re-tile (and sweep) in turn.
+  Columns lastNeighbourColumns;
   std::vector<IsoTile*> candidates;
   std::vector<engine::Collider*> overlaps = std::vector<engine::Collider*>(64);
 };
@@ -74,6 +79,46 @@ struct NeighbourBuffers {
 NeighbourBuffers& Buffers() {
   static NeighbourBuffers buffers;
   return buffers;
+}
+
+// The probes of a tile's neighbour search: a quarter-size box over each
+// neighbour column, swept from a tile above down to the tile's own level.
+struct NeighbourProbes {
+  engine::Vector3 position;
+  engine::Vector3 halfExtents;
+  float height;
+
+  explicit NeighbourProbes(IsoTile& tile) {
+    engine::Transform* t = tile.transform();
+    position = t->localPosition();
+    if (t->parent() != nullptr) position += t->parent()->position();
+    GridCoordinates* coords = tile.coordinates();
+    const engine::Vector3 size = coords != nullptr ? coords->TileSize() : engine::Vector3::one();
+    height = size.y;
+    halfExtents = size * 0.25f;
+  }
+
+  engine::Vector3 CenterTowards(InGameDirection direction) const {
+    return position + engine::Vector3::up() * height + InGameDirectionToVector::ToVector3(direction);
+  }
+
+  // Fills columns[i] with the hits of the probe towards centers[i].
+  void Sweep(std::span<const engine::Vector3> centers, std::span<std::vector<engine::RaycastHit>> columns,
+             int layerMask) const {
+    for (std::vector<engine::RaycastHit>& hits : columns) hits.clear();
+    engine::Physics::BoxCastAllInto(centers, halfExtents, engine::Vector3::down(), columns, height, layerMask);
+  }
+};
+
+// Sweeps the tile's columns of the directions from `first` to the last
+// (entry d - 1 for direction d) in one query.
+void SweepColumns(IsoTile& tile, int first, Columns& columns, int layerMask) {
+  const NeighbourProbes probes(tile);
+  std::array<engine::Vector3, 8> centers;
+  const std::size_t count = static_cast<std::size_t>(9 - first);
+  for (std::size_t i = 0; i < count; ++i)
+    centers[i] = probes.CenterTowards(static_cast<InGameDirection>(first + static_cast<int>(i)));
+  probes.Sweep({centers.data(), count}, {columns.data() + first - 1, count}, layerMask);
 }
 
 }  // namespace
@@ -112,7 +157,10 @@ IsometricSortingOrder* IsoTile::sortingOrder() {
   return _so.get();
 }
 
-void IsoTile::setTileSetSprites(engine::Ref<TileSetSprites> sprites) { _tileSetSprites = std::move(sprites); }
+void IsoTile::setTileSetSprites(engine::Ref<TileSetSprites> sprites) {
+  if (sprites.get() != _tileSetSprites.get()) RetileRound::NoteTileChange();
+  _tileSetSprites = std::move(sprites);
+}
 
 AttachedIso2Ds IsoTile::AttachedList() const {
   AttachedIso2Ds result;
@@ -190,25 +238,54 @@ void IsoTile::Update_SortingOrder() {
 
 void IsoTile::UpdateTileSet(IsoTile* _tile, bool bSelfOnly, bool bRecordForUndo, std::string_view undoName,
                             const TileList* allowedTiles, const TileList* exceptedTiles, int iLayerMask) {
-  if (!engine::IsAlive(_tile) || !_tile->isActiveAndEnabled()) return;
-  TileSetSprites* own = _tile->tileSetSprites();
-  if (own == nullptr) return;
-  engine::GameObject* go = _tile->gameObject();
-  if (!go->scene().IsValid() || !go->scene().isLoaded()) return;
-  if (allowedTiles == nullptr && static_cast<int>(go->hideFlags()) == kHideAndDontSave) return;
-
-  TileSetNeighbours table{};
-  std::array<IsoTile*, 8> found{};
-  int foundCount = 0;
-  for (int d = 1; d <= 8; ++d) {
-    IsoTile* n = FindNeighbourTile(_tile, static_cast<InGameDirection>(d), allowedTiles, exceptedTiles, iLayerMask);
-    table[d - 1] = n != nullptr ? n->tileSetSprites() : nullptr;
-    if (n != nullptr) found[foundCount++] = n;
-  }
-  own->Apply(_tile, table, bRecordForUndo, undoName);
+  Ring ring;
+  if (!RetileSelf(_tile, bRecordForUndo, undoName, allowedTiles, exceptedTiles, iLayerMask, ring)) return;
   if (bSelfOnly) return;
   // One ring only: the neighbours update themselves alone.
-  for (int i = 0; i < foundCount; ++i) UpdateTileSet(found[i], true, bRecordForUndo, undoName, nullptr, nullptr, -1);
+  for (int i = 0; i < ring.count; ++i)
+    UpdateTileSet(ring.tiles[i], true, bRecordForUndo, undoName, nullptr, nullptr, -1);
+}
+
+bool IsoTile::RetileSelf(IsoTile* tile, bool bRecordForUndo, std::string_view undoName, const TileList* allowedTiles,
+                         const TileList* exceptedTiles, int iLayerMask, Ring& ring) {
+  if (!engine::IsAlive(tile) || !tile->isActiveAndEnabled()) return false;
+  TileSetSprites* own = tile->tileSetSprites();
+  if (own == nullptr) return false;
+  engine::GameObject* go = tile->gameObject();
+  if (!go->scene().IsValid() || !go->scene().isLoaded()) return false;
+  if (allowedTiles == nullptr && static_cast<int>(go->hideFlags()) == kHideAndDontSave) return false;
+
+  // The eight columns in one query, each chosen from as a search of its own would.
+  Columns& columns = Buffers().columns;
+  SweepColumns(*tile, 1, columns, iLayerMask);
+  TileSetNeighbours table{};
+  ring.count = 0;
+  for (int d = 1; d <= 8; ++d) {
+    IsoTile* n = ChooseNeighbour(tile, columns[d - 1], allowedTiles, exceptedTiles);
+    table[d - 1] = n != nullptr ? n->tileSetSprites() : nullptr;
+    if (n != nullptr) ring.tiles[ring.count++] = n;
+  }
+  own->Apply(tile, table, bRecordForUndo, undoName);
+  return true;
+}
+
+const IsoTile::Ring* IsoTile::RetileOncePerRound(IsoTile* tile) {
+  // Taken before the re-tile: should it change what re-tiles read (a copied
+  // body), the next ask opens a new round and this one is not repeated in it.
+  const std::uint64_t round = RetileRound::Current();
+  if (tile->retiledInRound_ != round) {
+    tile->retiledInRound_ = round;
+    tile->retiledTookPart_ = RetileSelf(tile, false, {}, nullptr, nullptr, -1, tile->retiledRing_);
+  }
+  return tile->retiledTookPart_ ? &tile->retiledRing_ : nullptr;
+}
+
+void IsoTile::DeferredUpdateTileSet() {
+  const Ring* ring = RetileOncePerRound(this);
+  if (ring == nullptr) return;
+  // A copy: re-tiling a neighbour may open a new round that re-tiles this tile again.
+  const Ring neighbours = *ring;
+  for (int i = 0; i < neighbours.count; ++i) RetileOncePerRound(neighbours.tiles[i]);
 }
 
 void IsoTile::UpdateTileSet(std::span<IsoTile* const> _tiles, bool bSelfOnly, bool bRecordForUndo,
@@ -219,10 +296,16 @@ void IsoTile::UpdateTileSet(std::span<IsoTile* const> _tiles, bool bSelfOnly, bo
 void IsoTile::UpdateTileSet_LastNeighbours(bool bRecordForUndo, std::string_view undoName, int iLayerMask) {
   if (tileSetSprites() == nullptr) return;
   const TileList excepted{this};
+  // The eight columns in one query. A re-tile that copies a prepared tile
+  // changes colliders, so the columns still to come are then swept again.
+  Columns& columns = Buffers().lastNeighbourColumns;
+  SweepColumns(*this, 1, columns, iLayerMask);
   for (int d = 1; d <= 8; ++d) {
-    IsoTile* n = FindNeighbourTile(this, static_cast<InGameDirection>(d), nullptr, &excepted, iLayerMask);
-    if (n != nullptr && n->tileSetSprites() != nullptr)
-      UpdateTileSet(n, true, bRecordForUndo, undoName, nullptr, &excepted, iLayerMask);
+    IsoTile* n = ChooseNeighbour(this, columns[d - 1], nullptr, &excepted);
+    if (n == nullptr || n->tileSetSprites() == nullptr) continue;
+    const std::uint64_t changes = RetileRound::TileChanges();
+    UpdateTileSet(n, true, bRecordForUndo, undoName, nullptr, &excepted, iLayerMask);
+    if (RetileRound::TileChanges() != changes && d < 8) SweepColumns(*this, d + 1, columns, iLayerMask);
   }
 }
 
@@ -232,34 +315,23 @@ void IsoTile::NextUpdateTileSprite(bool bRecordForUndo, std::string_view undoNam
   // After the next frame's updates the moved tile's position has settled.
   engine::Ref<IsoTile> self(this);
   Velmora::Util::LateUpdateUtil::Register_NextUpdate([self] {
-    if (self.IsAlive()) UpdateTileSet(self.get(), false, false, {}, nullptr, nullptr, -1);
+    if (self.IsAlive()) self->DeferredUpdateTileSet();
   });
 }
 
 IsoTile* IsoTile::FindNeighbourTile(IsoTile* _this, InGameDirection _dir, const TileList* allowedTiles,
                                     const TileList* exceptedTiles, int iLayerMask) {
   if (!engine::IsAlive(_this) || _this->transform() == nullptr) return nullptr;
-  const engine::Vector3 step = InGameDirectionToVector::ToVector3(_dir);
-  engine::Transform* t = _this->transform();
-  engine::Vector3 p = t->localPosition();
-  if (t->parent() != nullptr) p += t->parent()->position();
-  GridCoordinates* coords = _this->coordinates();
-  const engine::Vector3 size = coords != nullptr ? coords->TileSize() : engine::Vector3::one();
-  const float h = size.y;
-  // A quarter-size box over the neighbour column, swept from a tile above
-  // down to the tile's own level.
-  const engine::Vector3 center = p + engine::Vector3::up() * h + step;
-  const engine::Vector3 halfExtents = size * 0.25f;
+  const NeighbourProbes probes(*_this);
+  const engine::Vector3 center = probes.CenterTowards(_dir);
+  std::vector<engine::RaycastHit>& hits = Buffers().columns[0];
+  probes.Sweep({&center, 1}, {&hits, 1}, iLayerMask);
+  return ChooseNeighbour(_this, hits, allowedTiles, exceptedTiles);
+}
 
-  NeighbourBuffers& buffers = Buffers();
-  std::vector<engine::RaycastHit>& hits = buffers.hits;
-  int count = 0;
-  for (;;) {
-    count = engine::Physics::BoxCastNonAlloc(center, halfExtents, engine::Vector3::down(), hits,
-                                             engine::Quaternion::identity(), h, iLayerMask);
-    if (count < static_cast<int>(hits.size())) break;
-    hits.resize(hits.size() * 2);
-  }
+IsoTile* IsoTile::ChooseNeighbour(IsoTile* _this, std::vector<engine::RaycastHit>& hits, const TileList* allowedTiles,
+                                  const TileList* exceptedTiles) {
+  const int count = static_cast<int>(hits.size());
   // The engine answers sweeps unsorted; order them as the sweep meets them
   // (insertion sort: a column holds a handful of hits, and it allocates nothing).
   for (int i = 1; i < count; ++i) {
@@ -269,7 +341,7 @@ IsoTile* IsoTile::FindNeighbourTile(IsoTile* _this, InGameDirection _dir, const 
     hits[j + 1] = hit;
   }
 
-  std::vector<IsoTile*>& candidates = buffers.candidates;
+  std::vector<IsoTile*>& candidates = Buffers().candidates;
   candidates.clear();
   for (int i = 0; i < count; ++i) {
     engine::Collider* collider = hits[i].collider;
@@ -475,6 +547,7 @@ void IsoTile::Copycat(IsoTile* from, bool bCopyBody, bool bCopyChild, bool _bKee
     return;
   }
 
+  RetileRound::NoteTileChange();
   ColorInfo colors;
   if (_bKeepColor) {
     auto remember = [&colors, this](Iso2DObject& sprite, int) { colors.Add(sprite, *this); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -13,6 +14,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/render/Sprite.h"
 #include "host/isometric/tiles/AttachedIso2Ds.h"
 #include "host/isometric/tiles/Iso2DObject.h"
@@ -144,6 +146,30 @@ class IsoTile : public engine::Behaviour {
 
  protected:
   void OnDeath() override;
+
+ private:
+  // What NextUpdateTileSprite runs: UpdateTileSet(this) without repeating
+  // re-tiles of the current RetileRound.
+  void DeferredUpdateTileSet();
+
+  // The neighbours a re-tile found, for re-tiling them in turn.
+  struct Ring {
+    std::array<IsoTile*, 8> tiles{};
+    int count = 0;
+  };
+
+  // Re-tiles the tile alone and fills `ring`; false when it takes no part.
+  static bool RetileSelf(IsoTile* tile, bool bRecordForUndo, std::string_view undoName,
+                         const TileList* allowedTiles, const TileList* exceptedTiles, int iLayerMask, Ring& ring);
+  // The neighbour among the hits of one column probe (sorted here by distance).
+  static IsoTile* ChooseNeighbour(IsoTile* _this, std::vector<engine::RaycastHit>& hits,
+                                  const TileList* allowedTiles, const TileList* exceptedTiles);
+  // RetileSelf once per round; the ring found then, or nullptr.
+  static const Ring* RetileOncePerRound(IsoTile* tile);
+
+  std::uint64_t retiledInRound_ = 0;
+  bool retiledTookPart_ = false;
+  Ring retiledRing_;
 };
 
 }  // namespace Velmora::Isometric

@@ -44,11 +44,27 @@ DirSet FromList(const std::vector<D>& list) {
 
 using Velmora::Util::InGameDirectionUtil;
 
+// The relation's directions for each of the nine directions, asked once:
+// the rules ask for them on every tile update.
+template <bool sides, bool rights, bool far, bool opposite>
+DirSet Related(D d) {
+  static const std::array<DirSet, 9> table = [] {
+    std::array<DirSet, 9> t{};
+    for (int i = 0; i < 9; ++i)
+      t[static_cast<std::size_t>(i)] =
+          FromList(InGameDirectionUtil::Get(static_cast<D>(i), false, sides, rights, far, opposite));
+    return t;
+  }();
+  const int i = static_cast<int>(d);
+  if (i < 0 || i >= 9) return FromList(InGameDirectionUtil::Get(d, false, sides, rights, far, opposite));
+  return table[static_cast<std::size_t>(i)];
+}
+
 DirSet Self(D d) { return {d}; }
-DirSet Sides(D d) { return FromList(InGameDirectionUtil::Get(d, false, true, false, false, false)); }
-DirSet Rights(D d) { return FromList(InGameDirectionUtil::Get(d, false, false, true, false, false)); }
-DirSet Far(D d) { return FromList(InGameDirectionUtil::Get(d, false, false, false, true, false)); }
-DirSet Opp(D d) { return FromList(InGameDirectionUtil::Get(d, false, false, false, false, true)); }
+DirSet Sides(D d) { return Related<true, false, false, false>(d); }
+DirSet Rights(D d) { return Related<false, true, false, false>(d); }
+DirSet Far(D d) { return Related<false, false, true, false>(d); }
+DirSet Opp(D d) { return Related<false, false, false, true>(d); }
 
 template <std::size_t N>
 DirSet Of(const std::array<D, N>& list) {

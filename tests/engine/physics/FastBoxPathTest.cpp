@@ -22,15 +22,20 @@ class FastBoxPathTest : public PhysicsTest {
       if (k < 6) {
         BoxCollider* box = Box(name, position, {extent(random), extent(random), extent(random)}, i % 3);
         if (k == 5) box->transform()->setRotation(Quaternion::Euler(0, place(random) * 9, place(random) * 9));
+        built.push_back(box);
       } else if (k < 8) {
-        Sphere(name, position, extent(random) * 0.5f);
+        built.push_back(Sphere(name, position, extent(random) * 0.5f));
       } else {
         GameObject* object = GameObject::Create(name);
         object->transform()->setPosition(position);
-        object->AddComponent<CapsuleCollider>()->setRadius(extent(random) * 0.4f);
+        CapsuleCollider* capsule = object->AddComponent<CapsuleCollider>();
+        capsule->setRadius(extent(random) * 0.4f);
+        built.push_back(capsule);
       }
     }
   }
+
+  std::vector<Collider*> built;
 };
 
 TEST_F(FastBoxPathTest, OverlapsAgreeWithGeneralPath) {
@@ -88,6 +93,52 @@ TEST_F(FastBoxPathTest, SweepsAgreeWithGeneralPath) {
     hits += static_cast<int>(fast.size());
   }
   EXPECT_GT(hits, 200);
+}
+
+// Sweeps batched in one walk answer what a cast of each alone answers, hit
+// for hit and in the same order, for neighbour-like clusters of probes swept
+// along an axis (one walk) and otherwise (one cast each), while colliders
+// keep moving a little or a lot between batches.
+TEST_F(FastBoxPathTest, BatchedSweepsAnswerAsSingleCasts) {
+  std::mt19937 random(23);
+  BuildWorld(random);
+  const std::vector<Collider*>& colliders = built;
+  std::uniform_real_distribution<float> place(-10.0f, 10.0f);
+  std::uniform_real_distribution<float> extent(0.05f, 1.0f);
+  std::uniform_real_distribution<float> nudge(-0.08f, 0.08f);
+  std::uniform_int_distribution<int> size(1, 8);
+  const Vector3 directions[] = {Vector3::down(), Vector3(1, 0, 0), Vector3(0, 0, -2), Vector3(1, -1, 0.5f)};
+  int hits = 0;
+  for (int batch = 0; batch < 200; ++batch) {
+    for (int m = 0; m < 10; ++m) {
+      Transform* t = colliders[static_cast<std::size_t>(batch * 10 + m) % colliders.size()]->transform();
+      const float jump = m == 0 ? 3.0f : 1.0f;  // one collider a batch jumps out of its leaf
+      t->setPosition(t->position() + Vector3(nudge(random), nudge(random), nudge(random)) * jump);
+    }
+    const Vector3 middle{place(random), place(random) * 0.3f, place(random)};
+    const Vector3 half{extent(random), extent(random), extent(random)};
+    const Vector3& direction = directions[batch % 4];
+    const int mask = batch % 5 == 0 ? 0b110 : Physics::kAllLayers;
+    std::vector<Vector3> centers;
+    for (int i = size(random); i > 0; --i)
+      centers.push_back(middle + Vector3(float(i % 3 - 1), 0.0f, float(i / 3 - 1)) * 1.5f);
+    std::vector<std::vector<RaycastHit>> batched(centers.size());
+    Physics::BoxCastAllInto(centers, half, direction, batched, 6.0f, mask);
+    for (std::size_t i = 0; i < centers.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "batch " << batch << " probe " << i);
+      const std::vector<RaycastHit> alone =
+          Physics::BoxCastAll(centers[i], half, direction, Quaternion::identity(), 6.0f, mask);
+      ASSERT_EQ(batched[i].size(), alone.size());
+      for (std::size_t h = 0; h < alone.size(); ++h) {
+        EXPECT_EQ(batched[i][h].collider, alone[h].collider);
+        EXPECT_EQ(batched[i][h].distance, alone[h].distance);
+        EXPECT_EQ(batched[i][h].point, alone[h].point);
+        EXPECT_EQ(batched[i][h].normal, alone[h].normal);
+      }
+      hits += static_cast<int>(alone.size());
+    }
+  }
+  EXPECT_GT(hits, 300);
 }
 
 }  // namespace
