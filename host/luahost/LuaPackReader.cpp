@@ -70,16 +70,23 @@ LuaPackReport LuaPackReader::Read(std::optional<std::string_view> map,
   LuaPackReport report;
   report.ok = true;
   into.reserve(into.size() + usable.size());
+  // Names first, bytes after: the table's nodes then sit together instead of
+  // one between every two scripts, which keeps the inserts' bucket walks in cache.
+  std::vector<std::pair<const LuaPackMap::Entry*, std::vector<std::uint8_t>*>> fills;
+  fills.reserve(usable.size());
   for (const LuaPackMap::Entry* entry : usable) {
     auto [at, added] = into.try_emplace(LuaScriptName::Normalise(entry->name));
-    if (!added) {
+    if (added) {
+      fills.emplace_back(entry, &at->second);
+    } else {
       report.duplicates.push_back(at->first);
-      continue;
     }
-    const std::uint8_t* from = data->data() + entry->offset;
-    at->second.assign(from, from + entry->length);
-    ++report.added;
   }
+  for (const auto& [entry, bytes] : fills) {
+    const std::uint8_t* from = data->data() + entry->offset;
+    bytes->assign(from, from + entry->length);
+  }
+  report.added = fills.size();
   // Bad lines in line order, whichever check found them.
   std::stable_sort(badLines.begin(), badLines.end(),
             [](const LuaPackLineProblem& a, const LuaPackLineProblem& b) { return a.line < b.line; });
