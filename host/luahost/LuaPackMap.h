@@ -34,7 +34,7 @@ class LuaPackMap {
 
   const std::vector<Entry>& entries() const noexcept { return entries_; }
   const std::vector<LuaPackLineProblem>& problems() const noexcept { return problems_; }
-  // Lines that were neither empty nor bad.
+  // True when no line gave an entry.
   bool empty() const noexcept { return entries_.empty(); }
 
  private:

@@ -11,6 +11,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/io/File.h"
+#include "host/boot/KaConfig.h"
 #include "host/luahost/LuaPackCipher.h"
 #include "host/luaservices/Util.h"
 #include "host/util/Base64.h"
@@ -47,6 +48,10 @@ void ListFiles(const fs::path& folder, std::vector<std::string>& out) {
   for (const fs::path& file : files) out.push_back(file.string());
   for (const fs::path& sub : folders) ListFiles(sub, out);
 }
+
+// The build constants scripts read describe the cipher the packs use.
+static_assert(Corvane::KaConfig::encodeSize == Corvane::LuaPackCipher::kKeySize);
+static_assert(std::string_view(Corvane::KaConfig::encodeHeadKey) == Corvane::LuaPackCipher::kHeadTag);
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 

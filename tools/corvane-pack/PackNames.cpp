@@ -1,8 +1,16 @@
 #include "tools/corvane-pack/PackNames.h"
 
 #include "engine/content/SafeFileName.h"
+#include "host/luahost/LuaPackNames.h"
 
 namespace corvane::pack {
+namespace {
+
+constexpr std::string_view kSmall[] = {"min", "minconf", "mintalk", "mingame"};
+
+PackNames From(const Corvane::LuaPackFileNames& names) { return {names.map, names.data}; }
+
+}  // namespace
 
 bool PackNames::For(std::string_view variant, bool android, std::string_view saveKey, PackNames& out,
                     std::string& error) {
@@ -15,24 +23,32 @@ bool PackNames::For(std::string_view variant, bool android, std::string_view sav
     return false;
   }
   if (variant == "full") {
-    const std::string prefix = android ? "android" : "";
-    out = {prefix + "luamap.bytes", prefix + "kadata.bytes"};
-  } else if (variant == "min" || variant == "minconf" || variant == "mintalk" || variant == "mingame") {
-    out = {std::string(variant) + "_luamap.bytes", std::string(variant) + "_kadata.bytes"};
-  } else if (variant == "overlay") {
-    // Built-in resources are found by name without extension.
-    out = {"update_luamap.bytes", "update_kadata.bytes"};
-  } else if (variant == "saved") {
-    if (saveKey.empty() || !engine::IsSafeFileName(std::string(saveKey) + "_luamap.bytes")) {
+    out = From(Corvane::LuaPackNames::Full(android ? "android" : ""));
+    return true;
+  }
+  for (std::size_t i = 0; i < std::size(kSmall); ++i) {
+    if (variant == kSmall[i]) {
+      out = From(Corvane::LuaPackNames::Small()[i]);
+      return true;
+    }
+  }
+  if (variant == "overlay") {
+    // Built-in resources are found by name without extension; ".bytes" keeps them bytes.
+    const Corvane::LuaPackFileNames names = Corvane::LuaPackNames::ShippedOverlay();
+    out = {names.map + ".bytes", names.data + ".bytes"};
+    return true;
+  }
+  if (variant == "saved") {
+    const Corvane::LuaPackFileNames names = Corvane::LuaPackNames::SavedOverlay(saveKey);
+    if (saveKey.empty() || !engine::IsSafeFileName(names.map)) {
       error = "the saved overlay needs --save-key with the value stored under \"updateSaveKey\" (a plain file name part)";
       return false;
     }
-    out = {std::string(saveKey) + "_luamap.bytes", std::string(saveKey) + "_kadata.bytes"};
-  } else {
-    error = "unknown variant \"" + std::string(variant) + "\" (full, min, minconf, mintalk, mingame, overlay, saved)";
-    return false;
+    out = From(names);
+    return true;
   }
-  return true;
+  error = "unknown variant \"" + std::string(variant) + "\" (full, min, minconf, mintalk, mingame, overlay, saved)";
+  return false;
 }
 
 }  // namespace corvane::pack

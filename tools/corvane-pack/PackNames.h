@@ -5,7 +5,8 @@
 
 namespace corvane::pack {
 
-// The file names of a map/data pair, by where the host looks for it.
+// The file names of a map/data pair, by where the host looks for it
+// (Corvane::LuaPackNames).
 struct PackNames {
   std::string map;
   std::string data;
