@@ -42,27 +42,28 @@ bool ScriptFolder::Scan(const fs::path& root, std::vector<Script>& scripts, std:
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const fs::directory_entry& entry = *it;
+    // Kept apart from `ec`, which only the walk itself sets.
+    std::error_code query;
     // Lexical: fs::relative would follow links and name the target instead.
     const std::string relative = entry.path().lexically_relative(root).generic_string();
     if (entry.path().filename().string().starts_with(".")) {
-      if (entry.is_directory(ec) && !entry.is_symlink(ec)) it.disable_recursion_pending();
+      if (entry.is_directory(query) && !entry.is_symlink(query)) it.disable_recursion_pending();
       skipped.push_back(relative);
       continue;
     }
-    if (entry.is_symlink(ec)) {
-      const fs::path target = fs::weakly_canonical(entry.path(), ec);
-      if (ec || !Inside(realRoot, target)) {
+    if (entry.is_symlink(query)) {
+      const fs::path target = fs::weakly_canonical(entry.path(), query);
+      if (query || !Inside(realRoot, target)) {
         AddProblem(error, "symbolic link leads out of the folder: " + relative + " -> " + target.string());
-        ec.clear();
         continue;
       }
       // Links to folders inside are not followed: their files are packed under their own paths.
-      if (fs::is_directory(target, ec)) continue;
-    } else if (entry.is_directory(ec)) {
+      if (fs::is_directory(target, query)) continue;
+    } else if (entry.is_directory(query)) {
       continue;
     }
     const std::string mapName = MapNameOf(relative);
-    if (mapName.empty() || !fs::is_regular_file(entry.path(), ec)) {
+    if (mapName.empty() || !fs::is_regular_file(entry.path(), query)) {
       skipped.push_back(relative);
       continue;
     }
