@@ -58,19 +58,27 @@ std::vector<std::uint8_t> LuaPackCipher::Decrypt(std::span<const std::uint8_t> b
 }
 
 void LuaPackCipher::Apply(std::span<const std::uint8_t> from, std::span<std::uint8_t> to) const noexcept {
-  // Whole 32-byte blocks as four words each, which the compiler turns into
-  // vector XORs; memcpy keeps the loads and stores free of alignment rules.
-  std::uint64_t words[kKeySize / 8];
-  std::memcpy(words, key_.data(), kKeySize);
+  // A 32-byte block is two 16-byte vectors (GCC and Clang vector types, so
+  // no target flags are needed); memcpy keeps the loads and stores free of
+  // alignment rules and compiles to single moves.
+  using Vector = std::uint8_t __attribute__((vector_size(16)));
+  Vector low;
+  Vector high;
+  std::memcpy(&low, key_.data(), sizeof low);
+  std::memcpy(&high, key_.data() + sizeof low, sizeof high);
   const std::size_t size = std::min(from.size(), to.size());
   const std::size_t blocks = size / kKeySize;
   const std::uint8_t* in = from.data();
   std::uint8_t* out = to.data();
   for (std::size_t b = 0; b < blocks; ++b, in += kKeySize, out += kKeySize) {
-    std::uint64_t block[kKeySize / 8];
-    std::memcpy(block, in, kKeySize);
-    for (std::size_t w = 0; w < kKeySize / 8; ++w) block[w] ^= words[w];
-    std::memcpy(out, block, kKeySize);
+    Vector first;
+    Vector second;
+    std::memcpy(&first, in, sizeof first);
+    std::memcpy(&second, in + sizeof first, sizeof second);
+    first ^= low;
+    second ^= high;
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + sizeof first, &second, sizeof second);
   }
   for (std::size_t i = blocks * kKeySize; i < size; ++i) to[i] = from[i] ^ key_[i % kKeySize];
 }
