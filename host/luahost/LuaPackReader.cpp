@@ -23,6 +23,44 @@ std::string PastTheData(const LuaPackMap::Entry& entry, std::size_t dataSize) {
          std::to_string(dataSize) + " bytes)";
 }
 
+// The entries that lie inside the data; the others join the bad lines.
+std::vector<const LuaPackMap::Entry*> InsideTheData(const LuaPackMap& parsed, std::size_t dataSize,
+                                                    std::vector<LuaPackLineProblem>& badLines) {
+  std::vector<const LuaPackMap::Entry*> usable;
+  usable.reserve(parsed.entries().size());
+  for (const LuaPackMap::Entry& entry : parsed.entries()) {
+    if (entry.end() <= dataSize) {
+      usable.push_back(&entry);
+    } else {
+      badLines.push_back({entry.line, PastTheData(entry, dataSize)});
+    }
+  }
+  return usable;
+}
+
+// Adds the entries whose names `into` lacks, first entry first.
+void Insert(const std::vector<const LuaPackMap::Entry*>& usable, std::span<const std::uint8_t> data,
+            LuaDictionary& into, LuaPackReport& report) {
+  into.reserve(into.size() + usable.size());
+  // Names first, bytes after: the table's nodes then sit together instead of
+  // one between every two scripts, which keeps the inserts' bucket walks in cache.
+  std::vector<std::pair<const LuaPackMap::Entry*, std::vector<std::uint8_t>*>> fills;
+  fills.reserve(usable.size());
+  for (const LuaPackMap::Entry* entry : usable) {
+    auto [at, added] = into.try_emplace(LuaScriptName::Normalise(entry->name));
+    if (added) {
+      fills.emplace_back(entry, &at->second);
+    } else {
+      report.duplicates.push_back(at->first);
+    }
+  }
+  for (const auto& [entry, bytes] : fills) {
+    const std::uint8_t* from = data.data() + entry->offset;
+    bytes->assign(from, from + entry->length);
+  }
+  report.added = fills.size();
+}
+
 // Whole file, or nullopt when it cannot be opened.
 template <class Bytes>
 std::optional<Bytes> Slurp(const std::filesystem::path& path) {
@@ -57,36 +95,10 @@ LuaPackReport LuaPackReader::Read(std::optional<std::string_view> map,
                        " but the data has " + std::to_string(data->size()) + " bytes",
                    std::move(badLines));
   }
-  std::vector<const LuaPackMap::Entry*> usable;
-  usable.reserve(parsed.entries().size());
-  for (const LuaPackMap::Entry& entry : parsed.entries()) {
-    if (entry.end() <= data->size()) {
-      usable.push_back(&entry);
-    } else {
-      badLines.push_back({entry.line, PastTheData(entry, data->size())});
-    }
-  }
-
+  const std::vector<const LuaPackMap::Entry*> usable = InsideTheData(parsed, data->size(), badLines);
   LuaPackReport report;
   report.ok = true;
-  into.reserve(into.size() + usable.size());
-  // Names first, bytes after: the table's nodes then sit together instead of
-  // one between every two scripts, which keeps the inserts' bucket walks in cache.
-  std::vector<std::pair<const LuaPackMap::Entry*, std::vector<std::uint8_t>*>> fills;
-  fills.reserve(usable.size());
-  for (const LuaPackMap::Entry* entry : usable) {
-    auto [at, added] = into.try_emplace(LuaScriptName::Normalise(entry->name));
-    if (added) {
-      fills.emplace_back(entry, &at->second);
-    } else {
-      report.duplicates.push_back(at->first);
-    }
-  }
-  for (const auto& [entry, bytes] : fills) {
-    const std::uint8_t* from = data->data() + entry->offset;
-    bytes->assign(from, from + entry->length);
-  }
-  report.added = fills.size();
+  Insert(usable, *data, into, report);
   // Bad lines in line order, whichever check found them.
   std::stable_sort(badLines.begin(), badLines.end(),
             [](const LuaPackLineProblem& a, const LuaPackLineProblem& b) { return a.line < b.line; });
