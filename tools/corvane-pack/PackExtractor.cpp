@@ -22,9 +22,9 @@ fs::path SafeRelative(std::string name, bool stripBytes) {
   while (start <= name.size()) {
     std::size_t slash = name.find('/', start);
     if (slash == std::string::npos) slash = name.size();
-    const std::string part = name.substr(start, slash - start);
-    if (!engine::IsSafeFileName(part)) return {};
-    out /= part;
+    const std::string segment = name.substr(start, slash - start);
+    if (!engine::IsSafeFileName(segment)) return {};
+    out /= segment;
     start = slash + 1;
   }
   return out;

@@ -14,7 +14,7 @@ namespace corvane::pack {
 // ("game/main.lua.bytes" -> game/main.lua), so packing the output again
 // gives the same pack; without one, bytes and names stay as stored. Map
 // names are outside input: "\" counts as a folder separator and a name
-// with an empty, "." or ".." part (or an absolute one) is refused.
+// with an empty, "." or ".." segment (or an absolute one) is refused.
 class PackExtractor {
  public:
   // Files written, or nullopt with `error`; a refused name stops the run

@@ -41,7 +41,7 @@ bool PackNames::For(std::string_view variant, bool android, std::string_view sav
   if (variant == "saved") {
     const Corvane::LuaPackFileNames names = Corvane::LuaPackNames::SavedOverlay(saveKey);
     if (saveKey.empty() || !engine::IsSafeFileName(names.map)) {
-      error = "the saved overlay needs --save-key with the value stored under \"updateSaveKey\" (a plain file name part)";
+      error = "the saved overlay needs --save-key with the value stored under \"updateSaveKey\" (usable in a file name)";
       return false;
     }
     out = From(names);
