@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "host/boot/KaConfig.h"
 #include "host/luahost/ILuaScriptSource.h"
+#include "host/luahost/LuaPackCipher.h"
 
 namespace Corvane {
 
@@ -15,6 +16,7 @@ LuaLoader::~LuaLoader() {
 std::optional<std::vector<std::uint8_t>> LuaLoader::ReadFile(std::string_view fileName) {
   const bool loose = KaConfig::isDebugMode() || (KaConfig::isUICheckModo() && fileName.starts_with("config"));
   std::optional<std::vector<std::uint8_t>> bytes = loose ? ReadLoose(fileName) : source_.GetLuaCache(fileName);
+  if (bytes && !loose && LuaPackCipher::IsFileEncrypt(*bytes)) bytes = LuaPackCipher::Default().Decrypt(*bytes);
   if (!bytes) {
     engine::Debug::LogError("Load lua script failed : " + std::string(fileName) +
                             ", You should preload lua assetbundle first!!!");

@@ -12,7 +12,8 @@ class ILuaScriptSource;
 // The runtime's file reader; constructing one makes it the binding layer's
 // current reader. Debug mode (and, in UI-check mode, scripts whose name
 // begins with "config") reads loose files through the runtime's search
-// paths; everything else comes from the Lua cache of the script source.
+// paths; everything else comes from the Lua cache of the script source,
+// deciphered when it carries the cipher's head tag.
 class LuaLoader final : public engine::LuaFileReader {
  public:
   explicit LuaLoader(ILuaScriptSource& source);

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "engine/core/Debug.h"
 #include "engine/io/File.h"
+#include "host/boot/KaConfig.h"
+#include "host/luahost/LuaPackCipher.h"
 #include "host/luaservices/Util.h"
 #include "host/util/Base64.h"
 #include "host/util/CompressUtil.h"
@@ -45,7 +49,65 @@ void ListFiles(const fs::path& folder, std::vector<std::string>& out) {
   for (const fs::path& sub : folders) ListFiles(sub, out);
 }
 
+// The build constants scripts read describe the cipher the packs use.
+static_assert(Corvane::KaConfig::encodeSize == Corvane::LuaPackCipher::kKeySize);
+static_assert(std::string_view(Corvane::KaConfig::encodeHeadKey) == Corvane::LuaPackCipher::kHeadTag);
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+FilePtr Open(const fs::path& path, const char* mode) { return FilePtr(std::fopen(path.c_str(), mode), &std::fclose); }
+
+// Copies all of `from` into `to` through a 2048-byte buffer.
+bool CopyStream(std::FILE* from, std::FILE* to) {
+  char buffer[2048];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, from)) > 0) {
+    if (std::fwrite(buffer, 1, n, to) != n) return false;
+  }
+  return std::ferror(from) == 0;
+}
+
 }  // namespace
+
+void KaFileUtil::InitEncrypt() { Corvane::LuaPackCipher::Default(); }
+
+std::optional<std::vector<std::uint8_t>> KaFileUtil::Encrypt(std::optional<std::span<const std::uint8_t>> bytes) {
+  if (!bytes) return std::nullopt;
+  return Corvane::LuaPackCipher::Default().Encrypt(*bytes);
+}
+
+std::optional<std::vector<std::uint8_t>> KaFileUtil::Decrypt(std::optional<std::span<const std::uint8_t>> bytes) {
+  if (!bytes) return std::nullopt;
+  return Corvane::LuaPackCipher::Default().Decrypt(*bytes);
+}
+
+bool KaFileUtil::IsFileEncrypt(std::span<const std::uint8_t> bytes) {
+  return Corvane::LuaPackCipher::IsFileEncrypt(bytes);
+}
+
+bool KaFileUtil::CopyTo(std::string_view source, std::string_view destination) {
+  std::error_code ec;
+  const fs::path from{std::string(source)};
+  const fs::path to{std::string(destination)};
+  if (!fs::is_regular_file(from, ec)) return false;
+  if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return false;
+  if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
+  const fs::path temporary = to.string() + ".copying";
+  bool copied = false;
+  {
+    const FilePtr in = Open(from, "rb");
+    const FilePtr out = Open(temporary, "wb");
+    copied = in && out && CopyStream(in.get(), out.get()) && std::fflush(out.get()) == 0;
+  }
+  std::error_code renamed;
+  if (copied) fs::rename(temporary, to, renamed);
+  if (!copied || renamed) {
+    fs::remove(temporary, ec);
+    engine::Debug::LogError("CopyTo " + from.string() + " -> " + to.string() + " failed");
+    return false;
+  }
+  return true;
+}
 
 std::vector<std::uint8_t> KaFileUtil::CompressBytes(std::span<const std::uint8_t> bytes) {
   return Core::Utils::CompressUtil::Compress(bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -8,13 +9,29 @@
 
 #include "engine/core/Object.h"
 
-// File and text helpers for host and Lua: gzip, digests, Base64, listing
-// and moves. (The script-pack cipher members belong to the Lua cache.)
+// File and text helpers for host and Lua: the script-pack cipher, gzip,
+// digests, Base64, listing, copies and moves.
 class KaFileUtil : public engine::Object {
   ENGINE_OBJECT(KaFileUtil, engine::Object)
 
  public:
   KaFileUtil() = default;
+
+  // The cipher of script packs (LuaPackCipher with the build's seed).
+  // Builds the key stream now rather than on first use.
+  static void InitEncrypt();
+  // Head tag + enciphered bytes; none gives none.
+  static std::optional<std::vector<std::uint8_t>> Encrypt(std::optional<std::span<const std::uint8_t>> bytes);
+  // Deciphered payload of enciphered bytes, plain bytes unchanged; none gives none.
+  static std::optional<std::vector<std::uint8_t>> Decrypt(std::optional<std::span<const std::uint8_t>> bytes);
+  // Starts with the head tag "quibrel"; shorter than 7 bytes is plain.
+  static bool IsFileEncrypt(std::span<const std::uint8_t> bytes);
+
+  // Copies the file `source` to `destination` through a 2048-byte buffer,
+  // creating the folder and replacing the file; the copy goes to a
+  // temporary file renamed into place, so a failed copy leaves the old
+  // destination. False when the source is missing or is the destination.
+  static bool CopyTo(std::string_view source, std::string_view destination);
 
   // gzip; failures throw std::runtime_error (a Lua error for scripts).
   static std::vector<std::uint8_t> CompressBytes(std::span<const std::uint8_t> bytes);

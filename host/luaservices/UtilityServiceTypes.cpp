@@ -27,6 +27,7 @@ using engine::ValueType;
 const ValueType kString = ValueType::Of(ValueKind::String);
 const ValueType kInt = ValueType::Of(ValueKind::Int32);
 const ValueType kAny = ValueType::Of(ValueKind::Variant);
+const ValueType kBytes = ValueType::Of(ValueKind::Bytes);
 
 // Reads arguments from `from` on as Values; a table becomes its elements
 // (the scripts pass `p` as one array).
@@ -54,6 +55,24 @@ bool SendEventThunk(Object*, ArgReader& in, ResultWriter& out) {
   std::vector<Value> args;
   if (!in.ReadInt32(0, id) || !ReadRest(in, 1, args)) return Fail(out, "KaLuaHelp.SendEventToLua");
   KaLuaHelp::SendEventToLua(id, args);
+  return true;
+}
+
+constexpr char kEncrypt[] = "KaFileUtil.Encrypt";
+constexpr char kDecrypt[] = "KaFileUtil.Decrypt";
+
+// KaFileUtil.Encrypt(bytes) / Decrypt(bytes): nil in, nil out.
+template <std::optional<std::vector<std::uint8_t>> (*F)(std::optional<std::span<const std::uint8_t>>),
+          const char* Name>
+bool CipherThunk(Object*, ArgReader& in, ResultWriter& out) {
+  if (in.Count() > 1) return Fail(out, Name);
+  if (in.Count() == 0 || in.KindAt(0) == ValueKind::Nil) {
+    out.WriteNil();
+    return true;
+  }
+  std::span<const std::uint8_t> bytes;
+  if (!in.ReadBytes(0, bytes)) return Fail(out, Name);
+  out.WriteBytes(*F(bytes));
   return true;
 }
 
@@ -212,8 +231,15 @@ void RegisterKaFileUtil(engine::TypeRegistry& r) {
   using K = KaFileUtil;
   r.Class<K>("", "KaFileUtil")
       .Constructor<>()
+      .Static<&K::InitEncrypt>("InitEncrypt")
+      .Raw("Encrypt", &CipherThunk<&K::Encrypt, kEncrypt>, {{kAny, "bytes"}}, kBytes, true, false,
+           "Head tag + enciphered bytes; nil gives nil")
+      .Raw("Decrypt", &CipherThunk<&K::Decrypt, kDecrypt>, {{kAny, "bytes"}}, kBytes, true, false,
+           "Deciphered bytes (plain bytes unchanged); nil gives nil")
+      .Static<&K::IsFileEncrypt>("IsFileEncrypt")
       .Static<&K::CompressBytes>("CompressBytes")
       .Static<&K::Decompress>("Decompress")
+      .Static<&K::CopyTo>("CopyTo", {.doc = "Copies a file through a 2048-byte buffer; false when it cannot"})
       .Static<&K::GetSha1>("GetSha1")
       .Static<&K::GetAllFiles>("GetAllFiles")
       .Static<&K::Base64Encode>("Base64Encode")

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/io/File.h"
 #include "engine/io/Prefs.h"
+#include "host/luahost/LuaPackCipher.h"
 #include "host/luaservices/ApplicationFocus.h"
 #include "host/luaservices/ErrorReportSender.h"
 #include "host/luaservices/LoggerHelper.h"
@@ -136,6 +137,42 @@ TEST_F(LuaServices, FocusChangesSendTheirEventsWithOrWithoutAFunction) {
     function Probe(x) return x * 2 end
     assert(KaLuaHelp.GetLuaFunction("Probe")(21) == 42)
     assert(KaLuaHelp.GetLuaFunction("NoSuchFunction") == nil)
+  )"));
+}
+
+TEST_F(LuaServices, ScriptCipherMembersRoundTripAndPassNilThrough) {
+  SetGlobal("firstKeyByte", std::to_string(LuaPackCipher::Default().keyStream()[0]));
+  EXPECT_TRUE(Lua(R"(
+    KaFileUtil.InitEncrypt()
+    local plain = "print('hello')\0\255" .. string.rep("x", 40)
+    local sealed = KaFileUtil.Encrypt(plain)
+    assert(#sealed == #plain + 7 and sealed:sub(1, 7) == "quibrel")
+    assert(sealed:byte(8) == bit.bxor(plain:byte(1), tonumber(firstKeyByte)), "payload byte 0 uses key byte 0")
+    assert(KaFileUtil.IsFileEncrypt(sealed) and not KaFileUtil.IsFileEncrypt(plain))
+    assert(not KaFileUtil.IsFileEncrypt("quibre"), "shorter than the tag is plain")
+    assert(KaFileUtil.Decrypt(sealed) == plain)
+    assert(KaFileUtil.Decrypt(plain) == plain, "plain bytes come back unchanged")
+    assert(KaFileUtil.Encrypt(nil) == nil and KaFileUtil.Decrypt(nil) == nil)
+    assert(KaFileUtil.Encrypt("") == "quibrel" and KaFileUtil.Decrypt("quibrel") == "")
+    local ok, err = pcall(KaFileUtil.Encrypt, {})
+    assert(not ok and err:find("invalid arguments to method: KaFileUtil.Encrypt", 1, true), err)
+  )"));
+}
+
+TEST_F(LuaServices, CopyToCopiesAFileAndRefusesWhatItCannot) {
+  EXPECT_TRUE(Lua(R"(
+    local w = FileUtilsForLua.getInstance():getWritablePath()
+    local big = string.rep("0123456789", 700)  -- several 2048-byte copies
+    KaFileUtil.WriteFile(w .. "from.bin", big)
+    assert(KaFileUtil.CopyTo(w .. "from.bin", w .. "deep/er/to.bin"))
+    assert(FileUtilsForLua.getInstance():readFile(w .. "deep/er/to.bin") == big)
+    KaFileUtil.WriteFile(w .. "old.bin", "old")
+    assert(KaFileUtil.CopyTo(w .. "from.bin", w .. "old.bin"), "replaces the target")
+    assert(FileUtilsForLua.getInstance():readFile(w .. "old.bin") == big)
+    assert(not KaFileUtil.CopyTo(w .. "none.bin", w .. "x.bin"), "missing source")
+    assert(not FileUtilsForLua.getInstance():isFileExist(w .. "x.bin"))
+    assert(not KaFileUtil.CopyTo(w .. "from.bin", w .. "from.bin"), "onto itself")
+    assert(FileUtilsForLua.getInstance():readFile(w .. "from.bin") == big, "nothing lost")
   )"));
 }
 
