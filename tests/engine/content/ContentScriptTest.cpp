@@ -12,6 +12,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Sprite.h"
 #include "tests/engine/content/ContentFixture.h"
+#include "tests/support/FrameDrivenLua.h"
 
 namespace contenttest {
 namespace {
@@ -64,57 +65,21 @@ class ContentScript : public ContentFixture {
     ContentFixture::SetUp();
     engine::Debug::SetConsoleOutput(false);
     RegisterFixtureTypes();
-    lua_ = std::make_unique<engine::LuaState>();
-    lua_->Bind(engine::TypeRegistry::Global());
-    ASSERT_TRUE(lua_->Start());
-    // Kept across scene loads: a single scene load would destroy it with the old scene.
-    engine::GameObject* driver = engine::GameObject::Create("lua");
-    engine::SceneManager::DontDestroyOnLoad(driver);
-    looper_ = Ref<engine::LuaLooper>(driver->AddComponent<engine::LuaLooper>());
-    looper_->SetState(lua_.get());
-    ASSERT_TRUE(Run(R"(
-      function Set(name, value) _G[name] = value end
-      function Get(name) return _G[name] end
-      function errorOf(f) local ok, err = pcall(f) assert(not ok, "no error") return err end
-      Status = Engine.AsyncOperationStatus
-    )"));
+    ASSERT_TRUE(lua_.Start());
+    ASSERT_TRUE(Run("Status = Engine.AsyncOperationStatus"));
   }
   void TearDown() override {
-    if (engine::IsAlive(looper_.get())) looper_->Stop();
-    looper_ = nullptr;
-    lua_.reset();
+    lua_.Stop();
     ContentFixture::TearDown();
     engine::Debug::SetConsoleOutput(true);
   }
 
-  ::testing::AssertionResult Run(std::string_view code) {
-    engine::Debug::Capture capture;
-    if (lua_->DoString(code, "=test")) return ::testing::AssertionSuccess();
-    std::string log;
-    for (const engine::Debug::Line& line : capture.lines()) log += line.message + "\n";
-    return ::testing::AssertionFailure() << log;
-  }
-  void Set(const std::string& name, const Value& value) {
-    ASSERT_TRUE(lua_->GetFunction("Set").PCall(std::array{Value(name), value}));
-  }
-  Value Get(const std::string& name) {
-    std::vector<Value> out;
-    EXPECT_TRUE(lua_->GetFunction("Get").PCall(std::array{Value(name)}, &out));
-    return out.empty() ? Value() : out.front();
-  }
-  // Frames a millisecond apart until the Lua global `flag` is true.
-  bool FramesUntil(const std::string& flag) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Get(flag) != Value(true)) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      engine::Runtime::Tick(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  ::testing::AssertionResult Run(std::string_view code) { return lua_.Run(code); }
+  void Set(const std::string& name, const Value& value) { lua_.Set(name, value); }
+  Value Get(const std::string& name) { return lua_.Get(name); }
+  bool FramesUntil(const std::string& flag) { return lua_.FramesUntil(flag); }
 
-  std::unique_ptr<engine::LuaState> lua_;
-  Ref<engine::LuaLooper> looper_;
+  corvane::test::FrameDrivenLua lua_;
 };
 
 TEST_F(ContentScript, ScriptsLoadATextAssetThroughALoadersHandleAndReleaseIt) {

@@ -7,6 +7,7 @@
 #include "engine/lua/LuaState.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "tests/host/assets/LoaderFixture.h"
+#include "tests/support/FrameDrivenLua.h"
 
 namespace assetstest {
 namespace {
@@ -14,56 +15,23 @@ namespace {
 using engine::Ref;
 using engine::Value;
 
-// Real Lua over the registry with the per-frame driver, so routines and
-// frame events advance with Runtime::Tick.
 class AssetLoaderScriptTest : public LoaderFixture {
  protected:
   void SetUp() override {
     LoaderFixture::SetUp();
-    lua_ = std::make_unique<engine::LuaState>();
-    lua_->Bind(engine::TypeRegistry::Global());
-    ASSERT_TRUE(lua_->Start());
-    engine::GameObject* driver = engine::GameObject::Create("lua");
-    engine::SceneManager::DontDestroyOnLoad(driver);
-    looper_ = Ref<engine::LuaLooper>(driver->AddComponent<engine::LuaLooper>());
-    looper_->SetState(lua_.get());
-    ASSERT_TRUE(Run(R"(
-      function Get(name) return _G[name] end
-      function errorOf(f) local ok, err = pcall(f) assert(not ok, "no error") return err end
-      Loader = VeViruzirudo.AddressablesAsyncLoader
-    )"));
+    ASSERT_TRUE(lua_.Start());
+    ASSERT_TRUE(Run("Loader = VeViruzirudo.AddressablesAsyncLoader"));
   }
   void TearDown() override {
-    if (engine::IsAlive(looper_.get())) looper_->Stop();
-    looper_ = nullptr;
-    lua_.reset();
+    lua_.Stop();
     LoaderFixture::TearDown();
   }
 
-  ::testing::AssertionResult Run(std::string_view code) {
-    engine::Debug::Capture capture;
-    if (lua_->DoString(code, "=test")) return ::testing::AssertionSuccess();
-    std::string log;
-    for (const engine::Debug::Line& line : capture.lines()) log += line.message + "\n";
-    return ::testing::AssertionFailure() << log;
-  }
-  Value Get(const std::string& name) {
-    std::vector<Value> out;
-    EXPECT_TRUE(lua_->GetFunction("Get").PCall(std::array{Value(name)}, &out));
-    return out.empty() ? Value() : out.front();
-  }
-  bool FramesUntil(const std::string& flag) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Get(flag) != Value(true)) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      engine::Runtime::Tick(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  ::testing::AssertionResult Run(std::string_view code) { return lua_.Run(code); }
+  Value Get(const std::string& name) { return lua_.Get(name); }
+  bool FramesUntil(const std::string& flag) { return lua_.FramesUntil(flag); }
 
-  std::unique_ptr<engine::LuaState> lua_;
-  Ref<engine::LuaLooper> looper_;
+  corvane::test::FrameDrivenLua lua_;
 };
 
 TEST_F(AssetLoaderScriptTest, AScriptGetsALoaderWaitsForItPollsItAndDisposesOfIt) {
