@@ -1,0 +1,286 @@
+#include "host/assets/AddressablesManager.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/content/BuiltInResources.h"
+#include "engine/content/ContentSystem.h"
+#include "engine/content/ResourceLocation.h"
+#include "engine/content/ScriptDownloadStatus.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/io/Path.h"
+#include "engine/io/Prefs.h"
+#include "engine/native/NativeValue.h"
+#include "host/assets/NativePluginCall.h"
+#include "host/boot/KaBuild.h"
+
+namespace VeViruzirudo {
+namespace {
+
+std::vector<std::string> SplitOn(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find(separator, start);
+    const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+    if (stop > start) pieces.emplace_back(text.substr(start, stop - start));
+    if (end == std::string_view::npos) break;
+    start = end + separator.size();
+  }
+  return pieces;
+}
+
+std::vector<std::string> ReadSettingFile(const char* name) {
+  engine::Ref<engine::TextAsset> text = engine::BuiltInResources::Load<engine::TextAsset>(name);
+  if (text == nullptr) return {};
+  return AddressablesManager::SplitLines(text->text());
+}
+
+bool IsAndroid() { return engine::Application::platform() == engine::RuntimePlatform::Android; }
+
+}  // namespace
+
+std::vector<std::string> AddressablesManager::SplitLines(std::string_view text) {
+  std::vector<std::string> lines = SplitOn(text, "\r\n");
+  if (lines.size() == 1) lines = SplitOn(text, "\n");
+  return lines;
+}
+
+void AddressablesManager::Init() {
+  ReadSettingFiles();
+  if (!IsNotUpdate()) ReadStoredCatalogHash();
+  SetInternalIdTransformFunc();
+}
+
+void AddressablesManager::OnDestroy() {
+  MonoSingleton::OnDestroy();
+  // The transform reads this object; a later load must not reach it.
+  engine::ContentSystem::instance().setInternalIdTransformFunc(nullptr);
+}
+
+void AddressablesManager::ReadSettingFiles() {
+  groupLists = ReadSettingFile(kAssetBundleSettings);
+  settingLists = ReadSettingFile(kServerIndexSettings);
+}
+
+void AddressablesManager::ReadStoredCatalogHash() {
+  if (!hasCatalogHash || catalogHash.empty() || engine::Prefs::HasKey(hashKey)) {
+    catalogHash = engine::Prefs::GetString(hashKey, "");
+    hasCatalogHash = true;
+  }
+}
+
+// --- build and device questions ---
+
+bool AddressablesManager::IsNotUpdate() const {
+  return groupLists.size() >= 3 && groupLists[groupLists.size() - 3] == "notUpdate";
+}
+
+bool AddressablesManager::IsRel() const { return groupLists.size() >= 3 && groupLists.back() == "rel"; }
+
+std::string AddressablesManager::GetAddressableGroupVersion() const {
+  return groupLists.size() >= 3 ? groupLists[groupLists.size() - 2] : std::string();
+}
+
+bool AddressablesManager::IsRelLog() const { return settingLists.size() >= 2 && settingLists[1] == "1"; }
+
+std::int32_t AddressablesManager::GetServerIndex() const {
+  std::int32_t index = 0;
+  if (!settingLists.empty()) {
+    const std::string& line = settingLists.front();
+    std::int32_t parsed = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), parsed);
+    if (error == std::errc() && end == line.data() + line.size()) index = parsed;
+  }
+  engine::Debug::Log("GetServerIndex=" + std::to_string(index));
+  return index;
+}
+
+bool AddressablesManager::IsArm64() {
+  isGetArm64 = true;
+  if (!IsAndroid()) return true;
+  const std::string result = NativePluginCall::CallRetStr("Device", "isSupport64").value_or("");
+  engine::Debug::Log("IsArm64--------------" + result);
+  return result == "true";
+}
+
+std::string AddressablesManager::IsAvg() const {
+  if (!IsAndroid()) return {};
+  const engine::NativeValue key[] = {engine::NativeValue::String("avgbook")};
+  const std::optional<std::string> result = NativePluginCall::CallRetStr("Func", "getXmlData", key);
+  if (!result) {
+    engine::Debug::Log("avgbook-------------- is null");
+    return {};
+  }
+  engine::Debug::Log("avgbook--------------" + *result + " is null = " + (result->empty() ? "True" : "False"));
+  return *result == "null" ? std::string() : *result;
+}
+
+// --- catalog ---
+
+void AddressablesManager::SetCatLogHash(std::string_view hash) {
+  if (hash.empty()) return;
+  catalogHash = std::string(hash);
+  hasCatalogHash = true;
+}
+
+void AddressablesManager::SetInternalIdTransformFunc() {
+  engine::ContentSystem::instance().setInternalIdTransformFunc(
+      [this](const engine::ResourceLocation& location) { return TransformInternalId(location); });
+}
+
+std::string AddressablesManager::TransformInternalId(const engine::ResourceLocation& location) const {
+  if (!location.HasData()) return TransformNoDataLocation(location);
+  if (IsShippedBundle(location.PrimaryKey()))
+    return engine::Path::Combine(
+        {engine::Application::streamingAssetsPath(), "bundles", location.PrimaryKey()});
+  return location.InternalId();
+}
+
+std::string AddressablesManager::TransformNoDataLocation(const engine::ResourceLocation& location) const {
+  if (!hasCatalogHash) return location.InternalId();
+  std::string path;
+  if (location.PrimaryKey() == "RuntimeData")
+    path = Corvane::KaBuild::getCatalogPath() + "settings_" + catalogHash + ".json";
+  else if (location.PrimaryKey() == "AddressablesMainContentCatalog")
+    path = Corvane::KaBuild::getCatalogPath() + catalogHash + ".bundle";
+  else
+    return location.InternalId();
+  engine::Debug::Log("RuntimeData = " + path);
+  return path;
+}
+
+bool AddressablesManager::IsShippedBundle(std::string_view primaryKey) const {
+  if (groupLists.size() <= 2) return false;
+  const auto last = groupLists.end() - 2;
+  return std::find(groupLists.begin(), last, primaryKey) != last;
+}
+
+// --- loads and the cache ---
+
+engine::Ref<AddressablesAsyncLoader> AddressablesManager::LoadAssetAsync(std::string_view addressPath,
+                                                                         engine::TypeId assetType,
+                                                                         bool isWaitForCompletion) {
+  engine::Ref<Loader> loader;
+  const char* pair = "LoadAssetAsync WaitForCompletion2";
+  for (auto it = processingAddressablesAsyncLoader.rbegin(); it != processingAddressablesAsyncLoader.rend(); ++it) {
+    if ((*it)->AddressPath == addressPath) {
+      loader = *it;
+      break;
+    }
+  }
+  if (loader == nullptr) {
+    pair = "LoadAssetAsync WaitForCompletion";
+    loader = Loader::Get();
+    processingAddressablesAsyncLoader.push_back(loader);
+    loader->Init(addressPath, assetType);
+  }
+  if (isWaitForCompletion) {
+    engine::Debug::Log(std::string(pair) + ":" + std::string(addressPath));
+    if (loader->handle.IsValid()) loader->handle.WaitForCompletion();
+    engine::Debug::Log(std::string(pair) + " suc");
+  }
+  return loader;
+}
+
+bool AddressablesManager::HasAssetCached(std::string_view key) const {
+  return assetsCaching.find(std::string(key)) != assetsCaching.end();
+}
+
+engine::Object* AddressablesManager::TryGetCached(std::string_view path) const {
+  const auto found = assetsCaching.find(std::string(path));
+  return found == assetsCaching.end() ? nullptr : found->second.get();
+}
+
+void AddressablesManager::ReleaseAsset(std::string_view key) {
+  const auto found = assetsCaching.find(std::string(key));
+  if (found == assetsCaching.end()) return;
+  engine::Debug::Log("ClearAssetsCache:" + found->first);
+  engine::Ref<engine::Object> object = std::move(found->second);
+  assetsCaching.erase(found);
+  engine::ContentSystem::instance().Release(object.get());
+}
+
+void AddressablesManager::ReleaseAsset(engine::Object* obj) {
+  const auto found = std::find_if(assetsCaching.begin(), assetsCaching.end(),
+                                  [obj](const auto& entry) { return entry.second.get() == obj; });
+  engine::Ref<engine::Object> keep(obj);
+  if (found != assetsCaching.end()) assetsCaching.erase(found);
+  engine::ContentSystem::instance().Release(obj);
+}
+
+void AddressablesManager::ClearAssetsCache() {
+  std::unordered_map<std::string, engine::Ref<engine::Object>> entries;
+  entries.swap(assetsCaching);
+  for (auto& [address, object] : entries) {
+    engine::Debug::Log("ClearAssetsCache:" + address);
+    engine::ContentSystem::instance().Release(object.get());
+  }
+}
+
+engine::Routine AddressablesManager::Initialize() { co_return; }
+
+engine::Routine AddressablesManager::Cleanup() {
+  while (IsProsessRunning()) co_await engine::NextFrame{};
+  ClearAssetsCache();
+}
+
+void AddressablesManager::CleanLuaFunc() {
+  if (luaFunc.callable() != nullptr) luaFunc.Release();
+}
+
+// --- the frame ---
+
+void AddressablesManager::Update() {
+  OnProsessDownloadStatus();
+  OnProcessAddressablesAsyncLoader();
+}
+
+void AddressablesManager::OnProsessDownloadStatus() {
+  if (!downloadFunc.IsAlive()) return;
+  for (std::size_t i = processingAddressablesAsyncLoader.size(); i-- > 0;) {
+    // Held: the function may start or finish loads.
+    engine::Ref<Loader> loader = processingAddressablesAsyncLoader[i];
+    const engine::Value args[] = {engine::Value(loader->AddressPath),
+                                  engine::Value(engine::MakeRef<engine::ScriptDownloadStatus>(loader->handle.GetDownloadStatus()))};
+    downloadFunc.Call(std::span<const engine::Value>(args));
+    if (i > processingAddressablesAsyncLoader.size()) i = processingAddressablesAsyncLoader.size();
+  }
+}
+
+void AddressablesManager::OnProcessAddressablesAsyncLoader() {
+  if (isWaitFrameRequestAtlas > 0) --isWaitFrameRequestAtlas;
+  for (std::size_t i = processingAddressablesAsyncLoader.size(); i-- > 0;) {
+    engine::Ref<Loader> loader = processingAddressablesAsyncLoader[i];
+    loader->Update();
+    if (!loader->IsDone()) continue;
+    // Dropped before Lua hears of it, so a load started from the notice is a new one.
+    processingAddressablesAsyncLoader.erase(processingAddressablesAsyncLoader.begin() +
+                                            static_cast<std::ptrdiff_t>(i));
+    FinishLoad(*loader);
+    if (i > processingAddressablesAsyncLoader.size()) i = processingAddressablesAsyncLoader.size();
+  }
+}
+
+void AddressablesManager::FinishLoad(Loader& loader) {
+  engine::Object* asset = loader.asset();
+  const std::string address = loader.AddressPath;
+  if (asset != nullptr && !HasAssetCached(address)) {
+    assetsCaching.emplace(address, engine::Ref<engine::Object>(asset));
+  } else {
+    engine::Debug::LogError("OnProcessAddressablesAsyncLoader---------------has no find or load 2 count error:" +
+                            address);
+    ReleaseAsset(address);
+    if (asset != nullptr) assetsCaching.emplace(address, engine::Ref<engine::Object>(asset));
+  }
+  CallLoadFinished(asset != nullptr, address);
+}
+
+void AddressablesManager::CallLoadFinished(bool loaded, const std::string& address) const {
+  if (!luaFunc.IsAlive()) return;
+  const engine::Value args[] = {engine::Value(loaded), engine::Value(address)};
+  luaFunc.Call(std::span<const engine::Value>(args));
+}
+
+}  // namespace VeViruzirudo

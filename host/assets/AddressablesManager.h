@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content/AsyncOperationHandle.h"
+#include "engine/content/TextAsset.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/TypeIds.h"
+#include "engine/reflect/Callback.h"
+#include "host/assets/AddressablesAsyncLoader.h"
+#include "host/assets/ResourceWebRequester.h"
+#include "host/luaservices/MonoSingleton.h"
+#include "host/luaservices/ScriptFunction.h"
+
+namespace engine {
+class ResourceLocation;
+}
+
+namespace VeViruzirudo {
+
+// The host's gate to the content system for everything but Lua scripts:
+// answers the build questions of the two setting files, redirects catalog
+// and shipped-bundle locations, loads by address through pooled loaders,
+// keeps one cached reference per address and tells Lua about each load.
+class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
+  ENGINE_OBJECT(AddressablesManager, Corvane::MonoSingleton<AddressablesManager>)
+
+ public:
+  using LuaFunc = engine::Callback<void()>;
+  using Loader = AddressablesAsyncLoader;
+
+  static constexpr std::int32_t MAX_ASSETBUNDLE_CREATE_NUM = 5;
+  static constexpr const char* kAssetBundleSettings = "assetbundle";
+  static constexpr const char* kServerIndexSettings = "serverindex";
+
+  AddressablesManager() = default;
+
+  // Lines of a setting text: CR LF pieces, or LF pieces when that gives one
+  // line; empty pieces dropped.
+  static std::vector<std::string> SplitLines(std::string_view text);
+
+  // --- build and device questions ---
+  bool IsNotUpdate() const;
+  bool IsRel() const;
+  std::string GetAddressableGroupVersion() const;
+  bool IsRelLog() const;
+  std::int32_t GetServerIndex() const;
+  bool IsArm64();
+  std::string IsAvg() const;
+
+  // --- catalog ---
+  void SetCatLogHash(std::string_view hash);
+  void SetInternalIdTransformFunc();
+  // Where the content system loads `location` from (the installed transform).
+  std::string TransformInternalId(const engine::ResourceLocation& location) const;
+
+  // --- loads and the cache ---
+  engine::Ref<Loader> LoadAssetAsync(std::string_view addressPath, engine::TypeId assetType,
+                                     bool isWaitForCompletion);
+  bool HasAssetCached(std::string_view key) const;
+  engine::Object* TryGetCached(std::string_view path) const;
+  void ReleaseAsset(std::string_view key);
+  void ReleaseAsset(engine::Object* obj);
+  void ClearAssetsCache();
+  void UnloadAsset(std::string_view /*key*/, engine::Object* /*obj*/) {}
+  bool IsProsessRunning() const { return !processingAddressablesAsyncLoader.empty(); }
+  engine::Routine Initialize();
+  engine::Routine Cleanup();
+
+  // --- Lua functions ---
+  void SetLuaFunc(LuaFunc func) { luaFunc = Corvane::ScriptFunction::From(func); }
+  void SetDownloadLuaFunc(LuaFunc func) { downloadFunc = Corvane::ScriptFunction::From(func); }
+  void CleanLuaFunc();
+
+  // --- the frame ---
+  void Update() override;
+  std::uint32_t UsedHooks() const override { return engine::FrameHooks::Update; }
+  void Init() override;
+  void OnDestroy() override;
+
+  // Read-only views (tests, binding).
+  const std::vector<std::string>& GroupLists() const noexcept { return groupLists; }
+  const std::vector<std::string>& SettingLists() const noexcept { return settingLists; }
+  const std::vector<engine::Ref<Loader>>& InFlight() const noexcept { return processingAddressablesAsyncLoader; }
+  std::size_t CachedCount() const noexcept { return assetsCaching.size(); }
+  bool IsGetArm64() const noexcept { return isGetArm64; }
+  bool HasCatalogHash() const noexcept { return hasCatalogHash; }
+
+  // Lua cache: filled by the script-pack loaders.
+  std::unordered_map<std::string, std::vector<std::uint8_t>> luaCaching;
+  std::unordered_map<std::string, engine::Ref<engine::TextAsset>> luaTextCaching;
+  // Set means "names the catalog files"; unset (hasCatalogHash false) is none.
+  std::string catalogHash;
+  std::int32_t isWaitFrameRequestAtlas = 3;
+  std::int32_t isWaitFrameCount = 3;
+
+ private:
+  void ReadSettingFiles();
+  void ReadStoredCatalogHash();
+  void OnProsessDownloadStatus();
+  void OnProcessAddressablesAsyncLoader();
+  void FinishLoad(Loader& loader);
+  void CallLoadFinished(bool loaded, const std::string& address) const;
+  std::string TransformNoDataLocation(const engine::ResourceLocation& location) const;
+  bool IsShippedBundle(std::string_view primaryKey) const;
+
+  std::vector<engine::Ref<Loader>> processingAddressablesAsyncLoader;
+  std::unordered_map<std::string, engine::Ref<engine::Object>> assetsCaching;
+  std::deque<engine::Ref<ResourceWebRequester>> webRequesterQueue;
+  std::vector<engine::Ref<ResourceWebRequester>> prosessingWebRequester;
+  std::vector<std::string> groupLists;
+  std::vector<std::string> settingLists;
+  std::string hashKey = "addressableHash";
+  bool hasCatalogHash = false;
+  Corvane::ScriptFunction luaFunc;
+  Corvane::ScriptFunction downloadFunc;
+  bool isWaitForRequestAtlas = false;
+  bool isLuaUpdate = true;
+  bool isGetArm64 = false;
+};
+
+}  // namespace VeViruzirudo
