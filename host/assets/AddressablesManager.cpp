@@ -9,11 +9,14 @@
 #include "engine/content/ScriptDownloadStatus.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Time.h"
 #include "engine/io/Path.h"
 #include "engine/io/Prefs.h"
 #include "engine/native/NativeValue.h"
 #include "host/assets/NativePluginCall.h"
 #include "host/boot/KaBuild.h"
+#include "host/luaservices/KaEventID.h"
+#include "host/luaservices/KaLuaHelp.h"
 
 namespace VeViruzirudo {
 namespace {
@@ -51,6 +54,18 @@ void AddressablesManager::Init() {
   ReadSettingFiles();
   if (!IsNotUpdate()) ReadStoredCatalogHash();
   SetInternalIdTransformFunc();
+}
+
+void AddressablesManager::OnEnable() {
+  atlasRequestToken = engine::SpriteAtlasRequests::atlasRequested().Add(
+      [this](std::string tag, engine::SpriteAtlasRequests::Answer callback) {
+        RequestAtlas(tag, std::move(callback));
+      });
+}
+
+void AddressablesManager::OnDisable() {
+  engine::SpriteAtlasRequests::atlasRequested().Remove(atlasRequestToken);
+  atlasRequestToken = 0;
 }
 
 void AddressablesManager::OnDestroy() {
@@ -234,7 +249,10 @@ void AddressablesManager::CleanLuaFunc() {
 
 void AddressablesManager::Update() {
   OnProsessDownloadStatus();
-  OnProcessAddressablesAsyncLoader();
+  if (!callbacksAction.empty() && isWaitFrameRequestAtlas == 0)
+    ServeQueuedAtlas();
+  else
+    OnProcessAddressablesAsyncLoader();
 }
 
 void AddressablesManager::OnProsessDownloadStatus() {
@@ -281,6 +299,93 @@ void AddressablesManager::CallLoadFinished(bool loaded, const std::string& addre
   if (!luaFunc.IsAlive()) return;
   const engine::Value args[] = {engine::Value(loaded), engine::Value(address)};
   luaFunc.Call(std::span<const engine::Value>(args));
+}
+
+void AddressablesManager::RemoveInFlight(const Loader* loader) {
+  auto& list = processingAddressablesAsyncLoader;
+  list.erase(std::remove_if(list.begin(), list.end(), [loader](const auto& l) { return l.get() == loader; }),
+             list.end());
+}
+
+// --- atlases ---
+
+namespace {
+
+void SendAtlasEvent(std::int32_t event, const std::string& tag) {
+  const engine::Value args[] = {engine::Value(tag)};
+  KaLuaHelp::SendEventToLua(event, args);
+}
+
+}  // namespace
+
+engine::Ref<engine::SpriteAtlas> AddressablesManager::CachedAtlas(const std::string& tag) const {
+  return engine::Ref<engine::SpriteAtlas>(dynamic_cast<engine::SpriteAtlas*>(TryGetCached(tag)));
+}
+
+void AddressablesManager::RequestAtlas(const std::string& tag, engine::SpriteAtlasRequests::Answer callback) {
+  if (tag == "Sample") return;
+  SendAtlasEvent(KaEventID::REQUEST_ATLAS, tag);
+  if (HasAssetCached(tag)) {
+    if (callback) callback(CachedAtlas(tag));
+    SendAtlasEvent(KaEventID::REQUEST_ATLAS_SUC, tag);
+    return;
+  }
+  if (isWaitForRequestAtlas) {
+    engine::Debug::Log("awit RequestAtlas:" + tag);
+    callbacksAction.Add(tag, std::move(callback));
+    return;
+  }
+  engine::Debug::Log("RequestAtlas:" + tag);
+  engine::Ref<Loader> loader = LoadAssetAsync(tag, engine::SpriteAtlas::StaticTypeId(), false);
+  StartRoutine(WaitForAtlas(tag, std::move(loader), std::move(callback)));
+}
+
+engine::Routine AddressablesManager::WaitForAtlas(std::string tag, engine::Ref<Loader> loader,
+                                                  engine::SpriteAtlasRequests::Answer callback) {
+  // The loader may be handed out again once done; its handle is what we wait on.
+  const engine::AsyncOperationHandle handle = loader->handle;
+  if (handle.IsValid() && !handle.IsDone()) co_await engine::Until{[&handle] { return handle.IsDone(); }};
+  if (!loader->IsDone()) {
+    ++isWaitFrameRequestAtlas;
+    Update();
+  }
+  if (handle.IsValid() && handle.Status() == engine::AsyncOperationStatus::Succeeded) {
+    engine::Debug::Log("RequestAtlas Suc:" + tag);
+    if (callback) callback(CachedAtlas(tag));
+    SendAtlasEvent(KaEventID::REQUEST_ATLAS_SUC, tag);
+  }
+}
+
+engine::Ref<engine::SpriteAtlas> AddressablesManager::LoadAtlasNow(const std::string& tag) {
+  engine::Ref<Loader> loader = LoadAssetAsync(tag, engine::SpriteAtlas::StaticTypeId(), false);
+  const engine::AsyncOperationHandle handle = loader->handle;
+  if (handle.IsValid()) handle.WaitForCompletion();
+  loader->Update();
+  RemoveInFlight(loader.get());
+  if (!handle.IsValid() || handle.Status() != engine::AsyncOperationStatus::Succeeded) return nullptr;
+  engine::Object* asset = loader->asset();
+  if (asset != nullptr && !HasAssetCached(tag)) {
+    assetsCaching.emplace(tag, engine::Ref<engine::Object>(asset));
+  } else if (handle.Result() != nullptr) {
+    // Not cached, so the load's reference would be held by nobody.
+    engine::ContentSystem::instance().Release(handle.Result().get());
+  }
+  CallLoadFinished(asset != nullptr, tag);
+  return CachedAtlas(tag);
+}
+
+void AddressablesManager::ServeQueuedAtlas() {
+  const std::string tag = callbacksAction.FirstTag();
+  const std::size_t waiting = callbacksAction.size();
+  engine::Ref<engine::SpriteAtlas> atlas = HasAssetCached(tag) ? CachedAtlas(tag) : LoadAtlasNow(tag);
+  std::vector<AtlasWaitList::Answer> answers = callbacksAction.TakeFirst();
+  for (const AtlasWaitList::Answer& answer : answers) {
+    if (answer) answer(atlas);
+    SendAtlasEvent(KaEventID::REQUEST_ATLAS_SUC, tag);
+  }
+  engine::Debug::Log(std::to_string(waiting) + tag + std::to_string(engine::Time::time()) + " callbackList.Count" +
+                     std::to_string(answers.size()));
+  isWaitFrameRequestAtlas = isWaitFrameCount;
 }
 
 }  // namespace VeViruzirudo

@@ -14,6 +14,7 @@
 #include "engine/core/TypeIds.h"
 #include "engine/reflect/Callback.h"
 #include "host/assets/AddressablesAsyncLoader.h"
+#include "host/assets/AtlasWaitList.h"
 #include "host/assets/ResourceWebRequester.h"
 #include "host/luaservices/MonoSingleton.h"
 #include "host/luaservices/ScriptFunction.h"
@@ -78,10 +79,20 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   void SetDownloadLuaFunc(LuaFunc func) { downloadFunc = Corvane::ScriptFunction::From(func); }
   void CleanLuaFunc();
 
+  // --- atlases ---
+  // The engine's late-bound atlas request (subscribed while enabled).
+  void RequestAtlas(const std::string& tag, engine::SpriteAtlasRequests::Answer callback);
+  void SetWaitForRequestAtlas(bool isWait) { isWaitForRequestAtlas = isWait; }
+  void SetWaitForCount(std::int32_t count) { isWaitFrameCount = count; }
+  std::int32_t GetWaitSptrieAtlasCount() const { return static_cast<std::int32_t>(callbacksAction.size()); }
+  const AtlasWaitList& WaitList() const noexcept { return callbacksAction; }
+
   // --- the frame ---
   void Update() override;
   std::uint32_t UsedHooks() const override { return engine::FrameHooks::Update; }
   void Init() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
   // Read-only views (tests, binding).
@@ -109,6 +120,12 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   void CallLoadFinished(bool loaded, const std::string& address) const;
   std::string TransformNoDataLocation(const engine::ResourceLocation& location) const;
   bool IsShippedBundle(std::string_view primaryKey) const;
+  void ServeQueuedAtlas();
+  engine::Ref<engine::SpriteAtlas> LoadAtlasNow(const std::string& tag);
+  engine::Ref<engine::SpriteAtlas> CachedAtlas(const std::string& tag) const;
+  engine::Routine WaitForAtlas(std::string tag, engine::Ref<Loader> loader,
+                               engine::SpriteAtlasRequests::Answer callback);
+  void RemoveInFlight(const Loader* loader);
 
   std::vector<engine::Ref<Loader>> processingAddressablesAsyncLoader;
   std::unordered_map<std::string, engine::Ref<engine::Object>> assetsCaching;
@@ -121,6 +138,8 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   Corvane::ScriptFunction luaFunc;
   Corvane::ScriptFunction downloadFunc;
   bool isWaitForRequestAtlas = false;
+  AtlasWaitList callbacksAction;
+  std::uint64_t atlasRequestToken = 0;
   bool isLuaUpdate = true;
   bool isGetArm64 = false;
 };

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/ContentSystem.h"
+#include "engine/content/TextAsset.h"
+#include "engine/core/Runtime.h"
+#include "engine/lua/LuaLooper.h"
+#include "engine/lua/LuaState.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Sprite.h"
+#include "tests/host/assets/ManagerFixture.h"
+
+namespace assetstest {
+namespace {
+
+using engine::Ref;
+using engine::TextAsset;
+using VeViruzirudo::AddressablesAsyncLoader;
+using VeViruzirudo::AddressablesManager;
+
+class AddressablesManagerLoadTest : public ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(BuildContent());
+  }
+  bool Settled() {
+    return FramesUntil([this] { return !Manager().IsProsessRunning(); });
+  }
+  Ref<AddressablesAsyncLoader> Load(const char* address) {
+    return Manager().LoadAssetAsync(address, TextAsset::StaticTypeId(), false);
+  }
+};
+
+TEST_F(AddressablesManagerLoadTest, AFinishedLoadIsCachedAndLeavesTheInFlightList) {
+  Ref<AddressablesAsyncLoader> loader = Load("greeting");
+  EXPECT_TRUE(Manager().IsProsessRunning());
+  EXPECT_FALSE(Manager().HasAssetCached("greeting")) << "cached only when done";
+  ASSERT_TRUE(Settled());
+  ASSERT_TRUE(Manager().HasAssetCached("greeting"));
+  auto* text = dynamic_cast<TextAsset*>(Manager().TryGetCached("greeting"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "hello content");
+  EXPECT_EQ(loader->asset(), text);
+  EXPECT_EQ(Manager().TryGetCached("hero"), nullptr);
+}
+
+TEST_F(AddressablesManagerLoadTest, TwoLoadsOfOneAddressInFlightShareOneLoader) {
+  Ref<AddressablesAsyncLoader> first = Load("greeting");
+  Ref<AddressablesAsyncLoader> other = Load("bullet");
+  Ref<AddressablesAsyncLoader> second = Load("greeting");
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, other);
+  EXPECT_EQ(Manager().InFlight().size(), 2u);
+  EXPECT_EQ(AddressablesAsyncLoader::sequence(), 2);
+  ASSERT_TRUE(Settled());
+  EXPECT_EQ(Manager().CachedCount(), 1u) << "bullet is no text";
+}
+
+TEST_F(AddressablesManagerLoadTest, ReloadingACachedAddressKeepsExactlyOneReference) {
+  ASSERT_TRUE(Load("greeting") != nullptr && Settled());
+  engine::Object* cached = Manager().TryGetCached("greeting");
+  Ref<AddressablesAsyncLoader> again = Load("greeting");
+  EXPECT_TRUE(Manager().IsProsessRunning()) << "the cache is not consulted";
+  engine::Debug::Capture capture;
+  ASSERT_TRUE(Settled());
+  EXPECT_TRUE(capture.Contains(
+      "OnProcessAddressablesAsyncLoader---------------has no find or load 2 count error:greeting",
+      engine::LogType::Error));
+  EXPECT_TRUE(capture.Contains("ClearAssetsCache:greeting"));
+  ASSERT_TRUE(Manager().HasAssetCached("greeting"));
+  EXPECT_EQ(Manager().TryGetCached("greeting"), again->asset());
+
+  Ref<engine::Object> keep(Manager().TryGetCached("greeting"));
+  Manager().ReleaseAsset("greeting");
+  EXPECT_FALSE(Manager().HasAssetCached("greeting"));
+  EXPECT_FALSE(engine::ContentSystem::instance().Release(keep.get())) << "a reference was left over";
+  (void)cached;
+}
+
+TEST_F(AddressablesManagerLoadTest, AFailedLoadReleasesTheCachedEntryOfItsAddress) {
+  ASSERT_TRUE(Load("greeting") != nullptr && Settled());
+  Ref<engine::Object> earlier(Manager().TryGetCached("greeting"));
+  // The same address as a sprite fails: the earlier text is let go.
+  Manager().LoadAssetAsync("greeting", engine::Sprite::StaticTypeId(), false);
+  engine::Debug::Capture capture;
+  ASSERT_TRUE(Settled());
+  EXPECT_TRUE(capture.Contains("has no find or load 2 count error:greeting", engine::LogType::Error));
+  EXPECT_FALSE(Manager().HasAssetCached("greeting"));
+  EXPECT_FALSE(engine::ContentSystem::instance().Release(earlier.get()));
+
+  Load("nowhere");
+  ASSERT_TRUE(Settled());
+  EXPECT_FALSE(Manager().HasAssetCached("nowhere"));
+}
+
+TEST_F(AddressablesManagerLoadTest, ReleaseRules) {
+  Load("greeting");
+  Manager().LoadAssetAsync("hero", engine::Sprite::StaticTypeId(), false);
+  ASSERT_TRUE(Settled());
+  ASSERT_EQ(Manager().CachedCount(), 2u);
+  Ref<engine::Object> hero(Manager().TryGetCached("hero"));
+
+  engine::Debug::Capture capture;
+  Manager().ReleaseAsset("unknown");
+  EXPECT_FALSE(capture.Contains("ClearAssetsCache:")) << "nothing cached under that key";
+  Manager().UnloadAsset("hero", hero.get());
+  EXPECT_TRUE(Manager().HasAssetCached("hero")) << "UnloadAsset has no effect";
+
+  Manager().ReleaseAsset(hero.get());
+  EXPECT_FALSE(Manager().HasAssetCached("hero"));
+  EXPECT_FALSE(engine::ContentSystem::instance().Release(hero.get())) << "released once by the manager";
+
+  Manager().ClearAssetsCache();
+  EXPECT_TRUE(capture.Contains("ClearAssetsCache:greeting"));
+  EXPECT_EQ(Manager().CachedCount(), 0u);
+}
+
+TEST_F(AddressablesManagerLoadTest, ABlockingLoadCompletesTheHandleAndCachesOnTheNextFrame) {
+  engine::Debug::Capture capture;
+  Ref<AddressablesAsyncLoader> loader = Manager().LoadAssetAsync("greeting", TextAsset::StaticTypeId(), true);
+  EXPECT_TRUE(loader->handle.IsDone());
+  EXPECT_TRUE(capture.Contains("LoadAssetAsync WaitForCompletion:greeting"));
+  EXPECT_TRUE(capture.Contains("LoadAssetAsync WaitForCompletion suc"));
+  EXPECT_FALSE(Manager().HasAssetCached("greeting"));
+  Manager().LoadAssetAsync("greeting", TextAsset::StaticTypeId(), true);
+  EXPECT_TRUE(capture.Contains("LoadAssetAsync WaitForCompletion2:greeting"));
+  engine::Runtime::Tick(1.0f / 60.0f);
+  EXPECT_TRUE(Manager().HasAssetCached("greeting"));
+  EXPECT_FALSE(Manager().IsProsessRunning());
+}
+
+TEST_F(AddressablesManagerLoadTest, CleanupWaitsForTheLoadsInFlightThenEmptiesTheCache) {
+  Load("greeting");
+  Manager().StartRoutine(Manager().Cleanup());
+  EXPECT_TRUE(Manager().IsProsessRunning());
+  ASSERT_TRUE(FramesUntil([this] { return !Manager().IsProsessRunning(); }));
+  engine::Runtime::Tick(1.0f / 60.0f);
+  EXPECT_EQ(Manager().CachedCount(), 0u);
+}
+
+// Notices reach Lua through the registered manager.
+class AddressablesManagerLuaTest : public AddressablesManagerLoadTest {
+ protected:
+  void SetUp() override {
+    AddressablesManagerLoadTest::SetUp();
+    lua_ = std::make_unique<engine::LuaState>();
+    lua_->Bind(engine::TypeRegistry::Global());
+    ASSERT_TRUE(lua_->Start());
+    ASSERT_TRUE(Run(R"(
+      M = VeViruzirudo.MonoSingleton_VeViruzirudo_AddressablesManager.Instance
+      notices, statuses = {}, {}
+      M:SetLuaFunc(function(ok, address) notices[#notices + 1] = tostring(ok) .. ":" .. address end)
+      M:SetDownloadLuaFunc(function(address, status)
+        statuses[#statuses + 1] = address .. ":" .. tostring(status.IsDone)
+      end)
+      function Joined(name) return table.concat(_G[name], ",") end
+    )"));
+  }
+  void TearDown() override {
+    lua_.reset();
+    AddressablesManagerLoadTest::TearDown();
+  }
+  ::testing::AssertionResult Run(std::string_view code) {
+    engine::Debug::Capture capture;
+    if (lua_->DoString(code, "=test")) return ::testing::AssertionSuccess();
+    std::string log;
+    for (const engine::Debug::Line& line : capture.lines()) log += line.message + "\n";
+    return ::testing::AssertionFailure() << log;
+  }
+  std::string Joined(const char* table) {
+    std::vector<engine::Value> out;
+    EXPECT_TRUE(lua_->GetFunction("Joined").PCall(std::array{engine::Value(table)}, &out));
+    const std::string* text = out.empty() ? nullptr : out.front().Get<std::string>();
+    return text != nullptr ? *text : std::string("(no text)");
+  }
+  std::unique_ptr<engine::LuaState> lua_;
+};
+
+TEST_F(AddressablesManagerLuaTest, EachLoadEndsInOneNoticeAfterItsLastDownloadStatus) {
+  ASSERT_TRUE(Run(R"(
+    assert(M == VeViruzirudo.MonoSingleton_VeViruzirudo_AddressablesManager.Instance)
+    local a = M:LoadAssetAsync("greeting", "TextAsset", false)
+    local b = M:LoadAssetAsync("greeting", "TextAsset", false)
+    assert(rawequal(a, b) or a == b, "one loader")
+    M:LoadAssetAsync("nowhere", "TextAsset", false)
+    assert(M.IsProsessRunning)
+  )"));
+  ASSERT_TRUE(Settled());
+  EXPECT_EQ(Joined("notices"), "false:nowhere,true:greeting") << "last started first, one notice per address";
+  const std::string statuses = Joined("statuses");
+  EXPECT_NE(statuses.find("greeting:"), std::string::npos);
+  EXPECT_NE(statuses.find("nowhere:"), std::string::npos);
+  EXPECT_TRUE(Run("assert(M:HasAssetCached('greeting')); assert(M:TryGetCached('greeting') ~= nil)"));
+}
+
+TEST_F(AddressablesManagerLuaTest, CleanLuaFuncStopsLoadNoticesButNotDownloadStatuses) {
+  ASSERT_TRUE(Run("M:CleanLuaFunc(); M:LoadAssetAsync('greeting', 'TextAsset', false)"));
+  ASSERT_TRUE(Settled());
+  EXPECT_EQ(Joined("notices"), "");
+  EXPECT_NE(Joined("statuses"), "");
+  ASSERT_TRUE(Run("M:ReleaseAsset('greeting'); assert(not M:HasAssetCached('greeting'))"));
+}
+
+}  // namespace
+}  // namespace assetstest
