@@ -253,6 +253,7 @@ void AddressablesManager::Update() {
     ServeQueuedAtlas();
   else
     OnProcessAddressablesAsyncLoader();
+  UpdateChangeScene();
 }
 
 void AddressablesManager::OnProsessDownloadStatus() {
@@ -305,6 +306,43 @@ void AddressablesManager::RemoveInFlight(const Loader* loader) {
   auto& list = processingAddressablesAsyncLoader;
   list.erase(std::remove_if(list.begin(), list.end(), [loader](const auto& l) { return l.get() == loader; }),
              list.end());
+}
+
+// --- scene change ---
+
+void AddressablesManager::ChangeAddressableScene(std::string_view scenePath, LuaFunc lua) {
+  engine::ContentSystem& content = engine::ContentSystem::instance();
+  if (sceneAsy.IsValid()) content.Release(sceneAsy);
+  engine::Debug::Log("ChangeAddressableScene scenePath = " + std::string(scenePath));
+  sceneAsy = content.LoadSceneAsync(scenePath, engine::LoadSceneMode::Single, true, 100);
+  luaChangeSceneFunc = Corvane::ScriptFunction::From(lua);
+  engine::Ref<AddressablesManager> self(this);
+  sceneAsy.Completed([self](engine::AsyncOperationHandle handle) {
+    if (engine::IsAlive(self.get())) self->OnSceneLoaded(handle);
+  });
+}
+
+void AddressablesManager::UpdateChangeScene() {
+  if (luaChangeSceneFunc.callable() == nullptr || !sceneAsy.IsValid() || sceneAsy.IsDone()) return;
+  const float progress = sceneAsy.PercentComplete();
+  engine::Debug::Log("key = scene,OnSceneLoaded pregress=" + std::to_string(progress));
+  // 1 is kept for the completion call.
+  if (progress < 1.0f) luaChangeSceneFunc.Call(engine::Value(progress));
+}
+
+void AddressablesManager::OnSceneLoaded(const engine::AsyncOperationHandle& handle) {
+  // A later change replaced this one.
+  if (!(handle == sceneAsy)) return;
+  if (handle.Status() != engine::AsyncOperationStatus::Succeeded) {
+    engine::Debug::LogError("Failed to load scene at address ");
+    return;
+  }
+  engine::Debug::Log("ChangeAddressableScene Succeeded");
+  Corvane::ScriptFunction func = std::move(luaChangeSceneFunc);
+  luaChangeSceneFunc.Release();
+  func.Call(engine::Value(std::int32_t{1}));
+  func.Release();
+  handle.Scene().ActivateAsync();
 }
 
 // --- atlases ---

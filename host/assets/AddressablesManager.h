@@ -87,6 +87,13 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   std::int32_t GetWaitSptrieAtlasCount() const { return static_cast<std::int32_t>(callbacksAction.size()); }
   const AtlasWaitList& WaitList() const noexcept { return callbacksAction; }
 
+  // --- scene change ---
+  // Loads the scene at `scenePath` in place of every open scene; `lua` hears
+  // the progress (below 1) every frame and 1 once it is loaded.
+  void ChangeAddressableScene(std::string_view scenePath, LuaFunc lua);
+  void UpdateChangeScene();
+  const engine::AsyncOperationHandle& SceneHandle() const noexcept { return sceneAsy; }
+
   // --- the frame ---
   void Update() override;
   std::uint32_t UsedHooks() const override { return engine::FrameHooks::Update; }
@@ -126,6 +133,7 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   engine::Routine WaitForAtlas(std::string tag, engine::Ref<Loader> loader,
                                engine::SpriteAtlasRequests::Answer callback);
   void RemoveInFlight(const Loader* loader);
+  void OnSceneLoaded(const engine::AsyncOperationHandle& handle);
 
   std::vector<engine::Ref<Loader>> processingAddressablesAsyncLoader;
   std::unordered_map<std::string, engine::Ref<engine::Object>> assetsCaching;
@@ -140,6 +148,8 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   bool isWaitForRequestAtlas = false;
   AtlasWaitList callbacksAction;
   std::uint64_t atlasRequestToken = 0;
+  engine::AsyncOperationHandle sceneAsy;
+  Corvane::ScriptFunction luaChangeSceneFunc;
   bool isLuaUpdate = true;
   bool isGetArm64 = false;
 };

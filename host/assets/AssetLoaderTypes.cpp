@@ -99,6 +99,12 @@ void RegisterAddressablesManager(engine::TypeRegistry& r) {
       .Method<&M::SetLuaFunc>("SetLuaFunc", {.doc = "Called with (loaded, address) when a load finishes"})
       .Method<&M::SetDownloadLuaFunc>("SetDownloadLuaFunc", {.doc = "Called with (address, status) every frame"})
       .Method<&M::CleanLuaFunc>("CleanLuaFunc")
+      .Method<&M::SetWaitForRequestAtlas>("SetWaitForRequestAtlas")
+      .Method<&M::SetWaitForCount>("SetWaitForCount")
+      .Method<&M::GetWaitSptrieAtlasCount>("GetWaitSptrieAtlasCount")
+      .Method<&M::ChangeAddressableScene>(
+          "ChangeAddressableScene", {.doc = "The function hears the progress below 1, then 1 once loaded"})
+      .Method<&M::UpdateChangeScene>("UpdateChangeScene")
       .Method<&M::IsArm64>("IsArm64")
       .Method<&M::IsAvg>("IsAvg")
       .Field<&M::catalogHash>("catalogHash")

@@ -3,11 +3,10 @@
 #include "engine/content/ContentSystem.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/Runtime.h"
-#include "engine/lua/LuaLooper.h"
-#include "engine/lua/LuaState.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Sprite.h"
 #include "tests/host/assets/ManagerFixture.h"
+#include "tests/host/assets/ManagerLua.h"
 
 namespace assetstest {
 namespace {
@@ -139,45 +138,27 @@ TEST_F(AddressablesManagerLoadTest, CleanupWaitsForTheLoadsInFlightThenEmptiesTh
 }
 
 // Notices reach Lua through the registered manager.
-class AddressablesManagerLuaTest : public AddressablesManagerLoadTest {
+class AddressablesManagerLuaTest : public AddressablesManagerLoadTest, public ManagerLua {
  protected:
   void SetUp() override {
     AddressablesManagerLoadTest::SetUp();
-    lua_ = std::make_unique<engine::LuaState>();
-    lua_->Bind(engine::TypeRegistry::Global());
-    ASSERT_TRUE(lua_->Start());
-    ASSERT_TRUE(Run(R"(
-      M = VeViruzirudo.MonoSingleton_VeViruzirudo_AddressablesManager.Instance
+    ASSERT_TRUE(StartLua());
+    ASSERT_TRUE(Lua(R"(
       notices, statuses = {}, {}
       M:SetLuaFunc(function(ok, address) notices[#notices + 1] = tostring(ok) .. ":" .. address end)
       M:SetDownloadLuaFunc(function(address, status)
         statuses[#statuses + 1] = address .. ":" .. tostring(status.IsDone)
       end)
-      function Joined(name) return table.concat(_G[name], ",") end
     )"));
   }
   void TearDown() override {
-    lua_.reset();
+    StopLua();
     AddressablesManagerLoadTest::TearDown();
   }
-  ::testing::AssertionResult Run(std::string_view code) {
-    engine::Debug::Capture capture;
-    if (lua_->DoString(code, "=test")) return ::testing::AssertionSuccess();
-    std::string log;
-    for (const engine::Debug::Line& line : capture.lines()) log += line.message + "\n";
-    return ::testing::AssertionFailure() << log;
-  }
-  std::string Joined(const char* table) {
-    std::vector<engine::Value> out;
-    EXPECT_TRUE(lua_->GetFunction("Joined").PCall(std::array{engine::Value(table)}, &out));
-    const std::string* text = out.empty() ? nullptr : out.front().Get<std::string>();
-    return text != nullptr ? *text : std::string("(no text)");
-  }
-  std::unique_ptr<engine::LuaState> lua_;
 };
 
 TEST_F(AddressablesManagerLuaTest, EachLoadEndsInOneNoticeAfterItsLastDownloadStatus) {
-  ASSERT_TRUE(Run(R"(
+  ASSERT_TRUE(Lua(R"(
     assert(M == VeViruzirudo.MonoSingleton_VeViruzirudo_AddressablesManager.Instance)
     local a = M:LoadAssetAsync("greeting", "TextAsset", false)
     local b = M:LoadAssetAsync("greeting", "TextAsset", false)
@@ -190,15 +171,15 @@ TEST_F(AddressablesManagerLuaTest, EachLoadEndsInOneNoticeAfterItsLastDownloadSt
   const std::string statuses = Joined("statuses");
   EXPECT_NE(statuses.find("greeting:"), std::string::npos);
   EXPECT_NE(statuses.find("nowhere:"), std::string::npos);
-  EXPECT_TRUE(Run("assert(M:HasAssetCached('greeting')); assert(M:TryGetCached('greeting') ~= nil)"));
+  EXPECT_TRUE(Lua("assert(M:HasAssetCached('greeting')); assert(M:TryGetCached('greeting') ~= nil)"));
 }
 
 TEST_F(AddressablesManagerLuaTest, CleanLuaFuncStopsLoadNoticesButNotDownloadStatuses) {
-  ASSERT_TRUE(Run("M:CleanLuaFunc(); M:LoadAssetAsync('greeting', 'TextAsset', false)"));
+  ASSERT_TRUE(Lua("M:CleanLuaFunc(); M:LoadAssetAsync('greeting', 'TextAsset', false)"));
   ASSERT_TRUE(Settled());
   EXPECT_EQ(Joined("notices"), "");
   EXPECT_NE(Joined("statuses"), "");
-  ASSERT_TRUE(Run("M:ReleaseAsset('greeting'); assert(not M:HasAssetCached('greeting'))"));
+  ASSERT_TRUE(Lua("M:ReleaseAsset('greeting'); assert(not M:HasAssetCached('greeting'))"));
 }
 
 }  // namespace
