@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <set>
 
 #include "engine/content/BuiltInResources.h"
+#include "engine/content/BundleCache.h"
 #include "engine/content/ContentSystem.h"
+#include "engine/content/Hash128.h"
 #include "engine/content/ResourceLocation.h"
 #include "engine/content/ScriptDownloadStatus.h"
 #include "engine/core/Application.h"
@@ -170,6 +174,103 @@ bool AddressablesManager::IsShippedBundle(std::string_view primaryKey) const {
   if (groupLists.size() <= 2) return false;
   const auto last = groupLists.end() - 2;
   return std::find(groupLists.begin(), last, primaryKey) != last;
+}
+
+// --- labels, locations, bundle cache ---
+
+std::vector<std::string> AddressablesManager::GetAddressableLable() {
+  // "lua_min" comes with the small-pack check of the script-pack loaders.
+  std::vector<std::string> labels{IsArm64() ? "lua64" : "lua_android32", "default", "game_default",
+                                  "build_default"};
+  const std::string avg = IsAvg();
+  if (!avg.empty()) labels.push_back(avg);
+  for (const std::string& piece : SplitOn(engine::Prefs::GetString("groub_lables", ""), ";")) {
+    if (std::find(labels.begin(), labels.end(), piece) != labels.end()) continue;
+    engine::Debug::Log(piece);
+    labels.push_back(piece);
+  }
+  return labels;
+}
+
+std::vector<engine::ResourceLocationPtr> AddressablesManager::GetAllResourceLocations() const {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<engine::ResourceLocationPtr> all;
+  for (const auto& locator : engine::ContentSystem::instance().ResourceLocators()) {
+    std::vector<engine::ResourceLocationPtr> distinct = locator->AllLocations();
+    all.insert(all.end(), distinct.begin(), distinct.end());
+  }
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  engine::Debug::Log("GetAllResourceLocations use =========" + std::to_string(elapsed % 1000) + "ms");
+  return all;
+}
+
+namespace {
+
+void AddBundlesOf(const std::vector<engine::ResourceLocationPtr>& dependencies,
+                  AddressablesManager::BundleMap& bundles) {
+  for (const engine::ResourceLocationPtr& dependency : dependencies) {
+    if (dependency == nullptr || !dependency->HasData()) continue;
+    const engine::BundleRequestOptions& options = *dependency->BundleOptions();
+    bundles[options.BundleName] = options.Hash;
+  }
+}
+
+void AddBundlesOfKey(std::string_view key, AddressablesManager::BundleMap& bundles) {
+  std::vector<engine::ResourceLocationPtr> found;
+  engine::ContentSystem::instance().Locate(key, engine::kNoType, found);
+  for (const engine::ResourceLocationPtr& location : found) AddBundlesOf(location->Dependencies(), bundles);
+}
+
+void KeepOnlyCurrentVersions(const AddressablesManager::BundleMap& bundles) {
+  engine::BundleCache& cache = engine::ContentSystem::instance().bundleCache();
+  for (const auto& [name, hash] : bundles) cache.ClearOtherCachedVersions(name, engine::Hash128::Parse(hash));
+}
+
+}  // namespace
+
+AddressablesManager::BundleMap AddressablesManager::CollectBundleNames(
+    const std::vector<engine::ResourceLocationPtr>& keys) const {
+  BundleMap bundles;
+  for (const engine::ResourceLocationPtr& key : keys) {
+    if (key == nullptr) continue;
+    if (!key->Dependencies().empty())
+      AddBundlesOf(key->Dependencies(), bundles);
+    else
+      AddBundlesOfKey(key->PrimaryKey(), bundles);
+  }
+  return bundles;
+}
+
+AddressablesManager::BundleMap AddressablesManager::CollectBundleNames(const std::vector<std::string>& keys) const {
+  BundleMap bundles;
+  for (const std::string& key : keys) AddBundlesOfKey(key, bundles);
+  return bundles;
+}
+
+AddressablesManager::BundleMap AddressablesManager::ClearOldCAddressaableacheForBundle(
+    const std::vector<engine::ResourceLocationPtr>& keys) const {
+  BundleMap bundles = CollectBundleNames(keys);
+  KeepOnlyCurrentVersions(bundles);
+  return bundles;
+}
+
+AddressablesManager::BundleMap AddressablesManager::ClearOldCAddressaableacheForBundle(
+    const std::vector<std::string>& keys) const {
+  BundleMap bundles = CollectBundleNames(keys);
+  KeepOnlyCurrentVersions(bundles);
+  return bundles;
+}
+
+void AddressablesManager::CleanAddressableCache() const {
+  const BundleMap current = ClearOldCAddressaableacheForBundle(GetAllResourceLocations());
+  engine::BundleCache& cache = engine::ContentSystem::instance().bundleCache();
+  for (const auto& [name, hash] : BundleRecord::Read()) {
+    if (current.count(name) != 0) continue;
+    const bool cleared = cache.ClearAllCachedVersions(name);
+    engine::Debug::Log("ClearAllCachedVersions===old==" + name + (cleared ? "True" : "False"));
+  }
+  BundleRecord::Write(current);
 }
 
 // --- loads and the cache ---

@@ -15,13 +15,12 @@
 #include "engine/reflect/Callback.h"
 #include "host/assets/AddressablesAsyncLoader.h"
 #include "host/assets/AtlasWaitList.h"
+#include "host/assets/BundleRecord.h"
 #include "host/assets/ResourceWebRequester.h"
 #include "host/luaservices/MonoSingleton.h"
 #include "host/luaservices/ScriptFunction.h"
 
-namespace engine {
-class ResourceLocation;
-}
+#include "engine/content/ResourceLocation.h"
 
 namespace VeViruzirudo {
 
@@ -60,6 +59,23 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   void SetInternalIdTransformFunc();
   // Where the content system loads `location` from (the installed transform).
   std::string TransformInternalId(const engine::ResourceLocation& location) const;
+
+  // --- labels, locations, bundle cache ---
+  using BundleMap = BundleRecord::Entries;
+  // Labels to download: the Lua pack label, the three default groups, the
+  // build's extra label, then the stored "groub_lables"; each once.
+  std::vector<std::string> GetAddressableLable();
+  // Every location of every catalog, each once per catalog.
+  std::vector<engine::ResourceLocationPtr> GetAllResourceLocations() const;
+  // Bundle name -> hash of every bundle the keys depend on.
+  BundleMap CollectBundleNames(const std::vector<engine::ResourceLocationPtr>& keys) const;
+  BundleMap CollectBundleNames(const std::vector<std::string>& keys) const;
+  // The same, after deleting every other cached version of those bundles.
+  BundleMap ClearOldCAddressaableacheForBundle(const std::vector<engine::ResourceLocationPtr>& keys) const;
+  BundleMap ClearOldCAddressaableacheForBundle(const std::vector<std::string>& keys) const;
+  // Keeps the current version of every current bundle, drops bundles the
+  // catalogs no longer name, and records the current set.
+  void CleanAddressableCache() const;
 
   // --- loads and the cache ---
   engine::Ref<Loader> LoadAssetAsync(std::string_view addressPath, engine::TypeId assetType,

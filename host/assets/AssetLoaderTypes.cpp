@@ -105,6 +105,9 @@ void RegisterAddressablesManager(engine::TypeRegistry& r) {
       .Method<&M::ChangeAddressableScene>(
           "ChangeAddressableScene", {.doc = "The function hears the progress below 1, then 1 once loaded"})
       .Method<&M::UpdateChangeScene>("UpdateChangeScene")
+      .Method<&M::GetAddressableLable>("GetAddressableLable")
+      .Method<&M::GetAllResourceLocations>("GetAllResourceLocations")
+      .Method<&M::CleanAddressableCache>("CleanAddressableCache")
       .Method<&M::IsArm64>("IsArm64")
       .Method<&M::IsAvg>("IsAvg")
       .Field<&M::catalogHash>("catalogHash")
