@@ -11,14 +11,20 @@
 #include "engine/content/Hash128.h"
 #include "engine/content/ResourceLocation.h"
 #include "engine/content/ScriptDownloadStatus.h"
+#include "engine/core/GameObject.h"
+#include "engine/reflect/ClassInfo.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
+#include "engine/core/UnusedAssets.h"
+#include "engine/web/DownloadHandlerBuffer.h"
 #include "engine/io/Path.h"
 #include "engine/io/Prefs.h"
 #include "engine/native/NativeValue.h"
 #include "host/assets/NativePluginCall.h"
 #include "host/boot/KaBuild.h"
+#include "host/luahost/LuaManager.h"
 #include "host/luaservices/KaEventID.h"
 #include "host/luaservices/KaLuaHelp.h"
 
@@ -354,6 +360,7 @@ void AddressablesManager::Update() {
     ServeQueuedAtlas();
   else
     OnProcessAddressablesAsyncLoader();
+  OnProsessingWebRequester();
   UpdateChangeScene();
 }
 
@@ -407,6 +414,55 @@ void AddressablesManager::RemoveInFlight(const Loader* loader) {
   auto& list = processingAddressablesAsyncLoader;
   list.erase(std::remove_if(list.begin(), list.end(), [loader](const auto& l) { return l.get() == loader; }),
              list.end());
+}
+
+// --- memory ---
+
+void AddressablesManager::GC(float time) { StartRoutine(DelayedGC(time)); }
+
+engine::Routine AddressablesManager::DelayedGC(float time) {
+  co_await engine::Seconds{time};
+  GCFunc();
+}
+
+void AddressablesManager::GCFunc() {
+  engine::Debug::Log("AddresssableManager---->GC");
+  if (Corvane::LuaManager* lua = KaLuaHelp::getLuaManager()) lua->LuaGC();
+  // Host memory is freed with its last reference: there is no managed heap to collect.
+  engine::UnusedAssets::UnloadUnusedAssets();
+  if (Corvane::LuaManager* lua = KaLuaHelp::getLuaManager()) lua->LuaGC();
+}
+
+// --- web downloads ---
+
+engine::Ref<ResourceWebRequester> AddressablesManager::DownloadWebResourceAsync(std::string_view url) {
+  engine::Ref<ResourceWebRequester> requester = ResourceWebRequester::Get();
+  requester->Init(url, url, engine::MakeRef<engine::DownloadHandlerBuffer>(), true);
+  webRequesterQueue.push_back(requester);
+  return requester;
+}
+
+void AddressablesManager::OnProsessingWebRequester() {
+  for (std::size_t i = prosessingWebRequester.size(); i-- > 0;) {
+    prosessingWebRequester[i]->Update();
+    if (prosessingWebRequester[i]->IsDone())
+      prosessingWebRequester.erase(prosessingWebRequester.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  while (prosessingWebRequester.size() < static_cast<std::size_t>(MAX_ASSETBUNDLE_CREATE_NUM) &&
+         !webRequesterQueue.empty()) {
+    engine::Ref<ResourceWebRequester> next = std::move(webRequesterQueue.front());
+    webRequesterQueue.pop_front();
+    next->Start();
+    prosessingWebRequester.push_back(std::move(next));
+  }
+}
+
+void AddressablesManager::LoadinitUguiRes() {
+  const engine::ClassInfo* shaderMap = engine::TypeRegistry::Global().FindClass("ShaderMapSO");
+  LoadAssetAsync("Assets/AssetPackage/shader/ShaderMapSO.asset",
+                 shaderMap != nullptr ? shaderMap->type() : engine::kNoType, false);
+  LoadAssetAsync("logintexture", engine::SpriteAtlas::StaticTypeId(), false);
+  LoadAssetAsync("Assets/AssetPackage/login/Main_Login_Dialog.prefab", engine::GameObject::StaticTypeId(), false);
 }
 
 // --- scene change ---

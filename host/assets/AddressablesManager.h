@@ -77,6 +77,22 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   // catalogs no longer name, and records the current set.
   void CleanAddressableCache() const;
 
+  // --- memory ---
+  // Runs GCFunc once after `time` seconds of game time; every call adds a run.
+  void GC(float time);
+  // Full Lua collection, unused engine assets unloaded, a second Lua collection.
+  void GCFunc();
+
+  // --- web downloads ---
+  // Queues a GET of `url` into memory; started by the frame step, at most
+  // MAX_ASSETBUNDLE_CREATE_NUM at once.
+  engine::Ref<ResourceWebRequester> DownloadWebResourceAsync(std::string_view url);
+  std::size_t QueuedWebRequests() const noexcept { return webRequesterQueue.size(); }
+  std::size_t RunningWebRequests() const noexcept { return prosessingWebRequester.size(); }
+
+  // Starts the loads the login screen needs, without waiting.
+  void LoadinitUguiRes();
+
   // --- loads and the cache ---
   engine::Ref<Loader> LoadAssetAsync(std::string_view addressPath, engine::TypeId assetType,
                                      bool isWaitForCompletion);
@@ -150,6 +166,8 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
                                engine::SpriteAtlasRequests::Answer callback);
   void RemoveInFlight(const Loader* loader);
   void OnSceneLoaded(const engine::AsyncOperationHandle& handle);
+  void OnProsessingWebRequester();
+  engine::Routine DelayedGC(float time);
 
   std::vector<engine::Ref<Loader>> processingAddressablesAsyncLoader;
   std::unordered_map<std::string, engine::Ref<engine::Object>> assetsCaching;
