@@ -80,6 +80,8 @@ void AddressablesManager::OnDisable() {
 
 void AddressablesManager::OnDestroy() {
   MonoSingleton::OnDestroy();
+  *self_ = nullptr;
+  if (sceneAsy.IsValid()) engine::ContentSystem::instance().Release(sceneAsy);
   // The transform reads this object; a later load must not reach it.
   engine::ContentSystem::instance().setInternalIdTransformFunc(nullptr);
 }
@@ -473,9 +475,8 @@ void AddressablesManager::ChangeAddressableScene(std::string_view scenePath, Lua
   engine::Debug::Log("ChangeAddressableScene scenePath = " + std::string(scenePath));
   sceneAsy = content.LoadSceneAsync(scenePath, engine::LoadSceneMode::Single, true, 100);
   luaChangeSceneFunc = Corvane::ScriptFunction::From(lua);
-  engine::Ref<AddressablesManager> self(this);
-  sceneAsy.Completed([self](engine::AsyncOperationHandle handle) {
-    if (engine::IsAlive(self.get())) self->OnSceneLoaded(handle);
+  sceneAsy.Completed([self = self_](engine::AsyncOperationHandle handle) {
+    if (*self != nullptr) (*self)->OnSceneLoaded(handle);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -184,6 +185,10 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   std::uint64_t atlasRequestToken = 0;
   engine::AsyncOperationHandle sceneAsy;
   Corvane::ScriptFunction luaChangeSceneFunc;
+  // What completion handlers reach the manager through: cleared on
+  // destruction, and no reference, so a pending handler neither keeps the
+  // manager alive nor calls into it once it is gone.
+  std::shared_ptr<AddressablesManager*> self_ = std::make_shared<AddressablesManager*>(this);
   bool isLuaUpdate = true;
   bool isGetArm64 = false;
 };
