@@ -381,9 +381,11 @@ void AddressablesManager::OnProsessDownloadStatus() {
 void AddressablesManager::OnProcessAddressablesAsyncLoader() {
   if (isWaitFrameRequestAtlas > 0) --isWaitFrameRequestAtlas;
   for (std::size_t i = processingAddressablesAsyncLoader.size(); i-- > 0;) {
+    // Advancing calls no script, so the list stays put until the loader is done.
+    Loader* advanced = processingAddressablesAsyncLoader[i].get();
+    advanced->Update();
+    if (!advanced->IsDone()) continue;
     engine::Ref<Loader> loader = processingAddressablesAsyncLoader[i];
-    loader->Update();
-    if (!loader->IsDone()) continue;
     // Dropped before Lua hears of it, so a load started from the notice is a new one.
     processingAddressablesAsyncLoader.erase(processingAddressablesAsyncLoader.begin() +
                                             static_cast<std::ptrdiff_t>(i));
