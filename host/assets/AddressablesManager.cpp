@@ -10,6 +10,7 @@
 #include "engine/content/ContentSystem.h"
 #include "engine/content/Hash128.h"
 #include "engine/content/ResourceLocation.h"
+#include "engine/content/SafeFileName.h"
 #include "engine/content/ScriptDownloadStatus.h"
 #include "engine/core/GameObject.h"
 #include "engine/reflect/ClassInfo.h"
@@ -93,9 +94,17 @@ void AddressablesManager::ReadSettingFiles() {
 
 void AddressablesManager::ReadStoredCatalogHash() {
   if (!hasCatalogHash || catalogHash.empty() || engine::Prefs::HasKey(hashKey)) {
-    catalogHash = engine::Prefs::GetString(hashKey, "");
+    const std::string stored = engine::Prefs::GetString(hashKey, "");
+    catalogHash = IsCatalogHashText(stored) ? stored : std::string();
     hasCatalogHash = true;
   }
+}
+
+bool AddressablesManager::IsCatalogHashText(std::string_view hash) {
+  // The hash becomes part of a file name in the catalog folder.
+  if (hash.empty() || engine::IsSafeFileName(hash)) return true;
+  engine::Debug::LogError("catalog hash refused, not a file name: " + std::string(hash));
+  return false;
 }
 
 // --- build and device questions ---
@@ -147,7 +156,7 @@ std::string AddressablesManager::IsAvg() const {
 // --- catalog ---
 
 void AddressablesManager::SetCatLogHash(std::string_view hash) {
-  if (hash.empty()) return;
+  if (hash.empty() || !IsCatalogHashText(hash)) return;
   catalogHash = std::string(hash);
   hasCatalogHash = true;
 }

@@ -154,6 +154,7 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
  private:
   void ReadSettingFiles();
   void ReadStoredCatalogHash();
+  static bool IsCatalogHashText(std::string_view hash);
   void OnProsessDownloadStatus();
   void OnProcessAddressablesAsyncLoader();
   void FinishLoad(Loader& loader);

@@ -95,6 +95,29 @@ TEST_F(AddressablesManagerCatalogTest, PruningKeepsCurrentVersionsAndDropsBundle
   EXPECT_EQ(engine::File::ReadAllText(BundleRecord::Path()).find('\n'), std::string::npos) << "no indentation";
 }
 
+TEST_F(AddressablesManagerCatalogTest, AStoredCatalogHashThatIsNoFileNameIsNotUsed) {
+  const struct {
+    const char* stored;
+    const char* expected;
+  } cases[] = {{"0a1b2c", "0a1b2c"}, {"../../elsewhere", ""}, {"a/b", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    engine::Prefs::SetString("addressableHash", c.stored);
+    EXPECT_EQ(Manager().catalogHash, c.expected);
+    engine::Object::DestroyImmediate(Manager().gameObject());
+  }
+  engine::Prefs::DeleteKey("addressableHash");
+}
+
+TEST_F(AddressablesManagerCatalogTest, ARecordedNameThatWouldLeaveTheCacheDeletesNothing) {
+  const fs::path outside = engine::ContentSystem::instance().bundleCache().root().parent_path() / "keep";
+  contenttest::WriteText(outside / "data", "keep me");
+  BundleRecord::Write({{"../keep", "x"}});
+  Manager().CleanAddressableCache();
+  EXPECT_TRUE(fs::exists(outside / "data"));
+  fs::remove_all(outside);
+}
+
 TEST_F(AddressablesManagerCatalogTest, AnAbsentEmptyOrBrokenRecordReadsAsEmpty) {
   EXPECT_TRUE(BundleRecord::Read().empty());
   for (const char* text : {"", "[1, 2]", "{\"a\": ", "{\"a\": 5, \"b\": \"h\"}"}) {

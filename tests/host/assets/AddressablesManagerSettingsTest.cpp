@@ -112,6 +112,13 @@ TEST_F(AddressablesManagerSettingsTest, CatalogLocationsFollowTheCatalogHash) {
   EXPECT_EQ(manager.catalogHash, "abc") << "an empty hash is ignored";
   EXPECT_EQ(manager.TransformInternalId(catalog), folder + "abc.bundle");
   EXPECT_EQ(manager.TransformInternalId(settings), folder + "settings_abc.json");
+
+  // The hash names a file in the catalog folder: one that would leave it is refused.
+  for (const char* hash : {"../../outside", "a/b", ".."}) {
+    manager.SetCatLogHash(hash);
+    EXPECT_EQ(manager.catalogHash, "abc") << hash;
+  }
+  EXPECT_TRUE(capture.Contains("catalog hash refused, not a file name: ../../outside", engine::LogType::Error));
 }
 
 TEST_F(AddressablesManagerSettingsTest, ABuildThatNeverUpdatesLeavesCatalogLocationsAlone) {
