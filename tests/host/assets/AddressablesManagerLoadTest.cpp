@@ -184,3 +184,27 @@ TEST_F(AddressablesManagerLuaTest, CleanLuaFuncStopsLoadNoticesButNotDownloadSta
 
 }  // namespace
 }  // namespace assetstest
+
+namespace assetstest {
+namespace {
+
+TEST_F(AddressablesManagerLuaTest, ScriptsReachTheManagersMembersAndFields) {
+  EXPECT_TRUE(Lua(R"(
+    assert(M.isWaitFrameCount == 3 and M.isWaitFrameRequestAtlas == 3)
+    M:SetWaitForCount(5)
+    assert(M.isWaitFrameCount == 5)
+    M.catalogHash = "abc"
+    assert(M.catalogHash == "abc")
+    assert(M:IsRel() == false and M:GetAddressableGroupVersion() == "" and M:GetServerIndex() == 0)
+    assert(M:IsArm64() == true and M:IsAvg() == "")
+    assert(M:GetWaitSptrieAtlasCount() == 0)
+    local ok, err = pcall(function() M:LoadAssetAsync(1) end)
+    assert(not ok and err:find("invalid arguments to method: VeViruzirudo.AddressablesManager.LoadAssetAsync", 1, true), err)
+    local Base = VeViruzirudo.MonoSingleton_VeViruzirudo_AddressablesManager
+    assert(Base.Instance == M)
+    M:Startup()
+  )"));
+}
+
+}  // namespace
+}  // namespace assetstest
