@@ -208,3 +208,25 @@ TEST_F(AddressablesManagerLuaTest, ScriptsReachTheManagersMembersAndFields) {
 
 }  // namespace
 }  // namespace assetstest
+
+namespace assetstest {
+namespace {
+
+TEST_F(AddressablesManagerLuaTest, ALoadStartedFromANoticeIsANewLoadWithItsOwnNotice) {
+  ASSERT_TRUE(Lua(R"(
+    again = nil
+    M:SetLuaFunc(function(ok, address)
+      notices[#notices + 1] = tostring(ok) .. ":" .. address
+      if #notices == 1 then again = M:LoadAssetAsync(address, "TextAsset", false) end
+    end)
+    first = M:LoadAssetAsync("greeting", "TextAsset", false)
+  )"));
+  ASSERT_TRUE(FramesUntil([this] { return Joined("notices") == "true:greeting,true:greeting"; }))
+      << Joined("notices");
+  EXPECT_TRUE(Lua("assert(again ~= nil and again:IsDone())"));
+  EXPECT_FALSE(Manager().IsProsessRunning());
+  EXPECT_EQ(Manager().CachedCount(), 1u);
+}
+
+}  // namespace
+}  // namespace assetstest
