@@ -7,6 +7,7 @@
 #include "engine/reflect/ClassInfo.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "host/assets/AddressablesAsyncLoader.h"
+#include "host/assets/AddressablesManager.h"
 
 namespace VeViruzirudo {
 namespace {
@@ -67,12 +68,65 @@ void RegisterResourceAsyncOperation(engine::TypeRegistry& r) {
       .Property<&Operation::progress>("progress");
 }
 
+void RegisterAddressablesManager(engine::TypeRegistry& r) {
+  using M = AddressablesManager;
+  using Base = Corvane::MonoSingleton<M>;
+  r.Class<Base>(kModule, "MonoSingleton_VeViruzirudo_AddressablesManager")
+      .Method<&Base::Startup>("Startup")
+      .Method<[](Base& b) { b.DestroySelf(); }>("DestroySelf")
+      .Method<[](Base& b) { b.Dispose(); }>("Dispose")
+      .Property<[] { return M::Instance(); }>("Instance", {.doc = "The manager, created on first use"});
+  r.Class<M>(kModule, "AddressablesManager")
+      .Method<&M::SetInternalIdTransformFunc>("SetInternalIdTransformFunc")
+      .Method<&M::SetCatLogHash>("SetCatLogHash")
+      .Method<[](M& m) { m.StartRoutine(m.Initialize()); }>("Initialize", {.doc = "Ends at once"})
+      .Method<[](M& m) { m.StartRoutine(m.Cleanup()); }>(
+          "Cleanup", {.doc = "Waits until no load is in flight, then clears the cache"})
+      .Method<&M::ClearAssetsCache>("ClearAssetsCache")
+      .Method<[](M& m, std::string_view key) { m.ReleaseAsset(key); }>("ReleaseAsset")
+      .Method<[](M& m, engine::Object* obj) { m.ReleaseAsset(obj); }>("ReleaseAsset")
+      .Method<[](M& m, std::string_view key, engine::Object* obj) { m.UnloadAsset(key, obj); }>("UnloadAsset")
+      .Method<&M::HasAssetCached>("HasAssetCached")
+      .Method<&M::TryGetCached>("TryGetCached")
+      .Method<[](M& m, std::string_view addressPath, std::string_view assetType, bool isWaitForCompletion) {
+        return m.LoadAssetAsync(addressPath, TypeNamed(assetType), isWaitForCompletion);
+      }>("LoadAssetAsync", {.doc = "assetType is a class name such as \"Sprite\""})
+      .Method<&M::IsNotUpdate>("IsNotUpdate")
+      .Method<&M::GetAddressableGroupVersion>("GetAddressableGroupVersion")
+      .Method<&M::IsRel>("IsRel")
+      .Method<&M::GetServerIndex>("GetServerIndex")
+      .Method<&M::IsRelLog>("IsRelLog")
+      .Method<&M::SetLuaFunc>("SetLuaFunc", {.doc = "Called with (loaded, address) when a load finishes"})
+      .Method<&M::SetDownloadLuaFunc>("SetDownloadLuaFunc", {.doc = "Called with (address, status) every frame"})
+      .Method<&M::CleanLuaFunc>("CleanLuaFunc")
+      .Method<&M::SetWaitForRequestAtlas>("SetWaitForRequestAtlas")
+      .Method<&M::SetWaitForCount>("SetWaitForCount")
+      .Method<&M::GetWaitSptrieAtlasCount>("GetWaitSptrieAtlasCount")
+      .Method<&M::ChangeAddressableScene>(
+          "ChangeAddressableScene", {.doc = "The function hears the progress below 1, then 1 once loaded"})
+      .Method<&M::UpdateChangeScene>("UpdateChangeScene")
+      .Method<&M::GetAddressableLable>("GetAddressableLable")
+      .Method<&M::GetAllResourceLocations>("GetAllResourceLocations")
+      .Method<&M::CleanAddressableCache>("CleanAddressableCache")
+      .Method<&M::GC>("GC", {.doc = "Runs GCFunc once after this many seconds"})
+      .Method<&M::GCFunc>("GCFunc")
+      .Method<&M::DownloadWebResourceAsync>("DownloadWebResourceAsync")
+      .Method<&M::LoadinitUguiRes>("LoadinitUguiRes")
+      .Method<&M::IsArm64>("IsArm64")
+      .Method<&M::IsAvg>("IsAvg")
+      .Field<&M::catalogHash>("catalogHash")
+      .Field<&M::isWaitFrameRequestAtlas>("isWaitFrameRequestAtlas")
+      .Field<&M::isWaitFrameCount>("isWaitFrameCount")
+      .Property<&M::IsProsessRunning>("IsProsessRunning");
+}
+
 }  // namespace
 
 void RegisterAssetLoaderTypes(engine::TypeRegistry& registry) {
   RegisterAddressablesAsyncLoader(registry);
   RegisterBaseAssetAsyncLoader(registry);
   RegisterResourceAsyncOperation(registry);
+  RegisterAddressablesManager(registry);
 }
 
 }  // namespace VeViruzirudo
