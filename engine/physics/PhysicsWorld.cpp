@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BulletConvert.h"
 #include "engine/physics/BulletQueries.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -57,6 +58,21 @@ void WidenNewLeaf(btDbvtNode* leaf) {
   leaf->volume.Expand(btVector3(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold));
   leaf->volume.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
   GiveLeafRoom(leaf);
+}
+
+// Bullet's update of a box still inside its leaf only stores the box, padded
+// by the contact threshold, on the proxy; it also moves the proxy to the
+// front of a list that only its pair pass reads (never run here), touching
+// two cache-cold neighbours for every moved collider. Done here in place.
+bool StoreInsideLeaf(const Collider& collider) {
+  const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  const btVector3 low = ToBullet(collider.worldMin()) - pad;
+  const btVector3 high = ToBullet(collider.worldMax()) + pad;
+  auto* proxy = static_cast<btDbvtProxy*>(collider.collisionObject()->getBroadphaseHandle());
+  if (!proxy->leaf->volume.Contain(btDbvtVolume::FromMM(low, high))) return false;
+  proxy->m_aabbMin = low;
+  proxy->m_aabbMax = high;
+  return true;
 }
 
 // Levels above a moved leaf's old place its re-insertion starts from.
@@ -117,6 +133,7 @@ void PhysicsWorld::Remove(Collider& collider) {
 void PhysicsWorld::Sync() {
   while (Collider* collider = dirty_.PopFront()) {
     collider->SyncToWorld();
+    if (StoreInsideLeaf(*collider)) continue;
     const btDbvtNode* leaf = LeafOf(*collider);
     const btVector3 before = leaf->volume.Mins();
     world_->updateSingleAabb(collider->collisionObject());

@@ -93,6 +93,10 @@ TEST_F(TreeBalanceTest, BoxesSwingingInPlaceRarelyLeaveTheirLeaves) {
       box->transform()->setPosition({3.5f, y, 3.5f});
       Physics::SyncTransforms();
       exits += LeafOf(*box)->volume.Mins() != before;
+      // The proxy holds the exact box padded by the contact threshold, as Bullet's own update leaves it.
+      const btBroadphaseProxy* proxy = box->collisionObject()->getBroadphaseHandle();
+      EXPECT_FLOAT_EQ(proxy->m_aabbMin.y(), y - 0.5f - gContactBreakingThreshold) << step;
+      EXPECT_FLOAT_EQ(proxy->m_aabbMax.y(), y + 0.5f + gContactBreakingThreshold) << step;
       ASSERT_TRUE(VolumesNest(RootOf(LeafOf(*box)))) << step;
       const std::vector<Collider*> found = Physics::OverlapBox({3.5f, y, 3.5f}, {0.1f, 0.1f, 0.1f});
       ASSERT_EQ(found.size(), 1u) << step;
