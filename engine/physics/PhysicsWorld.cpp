@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BulletConvert.h"
 #include "engine/physics/BulletQueries.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -26,22 +27,52 @@ btDbvtNode* LeafOf(const Collider& collider) {
   return static_cast<btDbvtProxy*>(collider.collisionObject()->getBroadphaseHandle())->leaf;
 }
 
-// Bullet inserts a new leaf with the shape's exact box, while every later
-// sync pads the box by the contact threshold and, once the box leaves its
-// leaf, re-inserts the leaf from the root with a margin around it: the first
-// small move of each tile cost a walk down the whole tree, the one cache miss
-// after another on a large map. A new leaf takes that padding and margin at
-// once (the volumes above it grow to cover it), in the order a sync applies
-// them, so small moves stay inside it from the start. Queries decide on the
-// exact boxes, so answers do not change.
-void WidenNewLeaf(btDbvtNode* leaf) {
-  leaf->volume.Expand(btVector3(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold));
-  leaf->volume.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+// The volumes above a leaf that grew grow with it, up to the first that
+// already held it.
+void RefitAbove(btDbvtNode* leaf) {
   for (btDbvtNode* node = leaf->parent; node != nullptr; node = node->parent) {
     const btDbvtVolume before = node->volume;
     Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
     if (!NotEqual(before, node->volume)) break;
   }
+}
+
+// Every leaf, new or re-inserted, gets Bullet's margin once more. With the
+// margin alone a move as long as it (a bob there and back) left the box by
+// rounding, and each exit is a removal and a re-insertion through a
+// cache-cold tree; moving objects mostly keep moving or swing back. Queries
+// decide on the exact boxes, so answers do not change.
+void GiveLeafRoom(btDbvtNode* leaf) {
+  leaf->volume.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+  RefitAbove(leaf);
+}
+
+// Bullet inserts a new leaf with the shape's exact box, while every later
+// sync pads the box by the contact threshold and, once the box leaves its
+// leaf, re-inserts the leaf with a margin around it: the first small move
+// of each tile cost a walk through the tree, the one cache miss after
+// another on a large map. A new leaf takes that padding and margin at once,
+// in the order a sync applies them, so small moves stay inside it from the
+// start.
+void WidenNewLeaf(btDbvtNode* leaf) {
+  leaf->volume.Expand(btVector3(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold));
+  leaf->volume.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+  GiveLeafRoom(leaf);
+}
+
+// Bullet's update of a box still inside its leaf only stores the box, padded
+// by the contact threshold, on the proxy; it also moves the proxy to the
+// front of a list that only its pair pass reads (never run here), touching
+// two cache-cold neighbours for every moved collider. Done here in place.
+bool StoreInsideLeaf(const Collider& collider) {
+  const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  const btVector3 low = ToBullet(collider.worldMin()) - pad;
+  const btVector3 high = ToBullet(collider.worldMax()) + pad;
+  auto* proxy = static_cast<btDbvtProxy*>(collider.collisionObject()->getBroadphaseHandle());
+  if (!proxy->leaf->volume.Contain(btDbvtVolume::FromMM(low, high))) return false;
+  proxy->m_aabbMin = low;
+  proxy->m_aabbMax = high;
+  return true;
 }
 
 // Levels above a moved leaf's old place its re-insertion starts from.
@@ -102,12 +133,15 @@ void PhysicsWorld::Remove(Collider& collider) {
 void PhysicsWorld::Sync() {
   while (Collider* collider = dirty_.PopFront()) {
     collider->SyncToWorld();
+    if (StoreInsideLeaf(*collider)) continue;
     const btDbvtNode* leaf = LeafOf(*collider);
     const btVector3 before = leaf->volume.Mins();
     world_->updateSingleAabb(collider->collisionObject());
     // The leaf's box changes only when the leaf left it and was re-inserted
     // (small moves stay inside the margin Bullet adds).
-    if (leaf->volume.Mins() != before) KeepTreeShallow(*collider);
+    if (leaf->volume.Mins() == before) continue;
+    GiveLeafRoom(LeafOf(*collider));
+    KeepTreeShallow(*collider);
   }
 }
 

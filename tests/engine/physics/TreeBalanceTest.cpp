@@ -18,6 +18,19 @@ class TreeBalanceTest : public PhysicsTest {
     }
     return deepest;
   }
+  static btDbvtNode* LeafOf(const Collider& collider) {
+    return static_cast<btDbvtProxy*>(collider.collisionObject()->getBroadphaseHandle())->leaf;
+  }
+  static const btDbvtNode* RootOf(const btDbvtNode* node) {
+    while (node->parent != nullptr) node = node->parent;
+    return node;
+  }
+  // Every inner volume must hold both children's, or walks miss leaves.
+  static bool VolumesNest(const btDbvtNode* node) {
+    if (node->isleaf()) return true;
+    return node->volume.Contain(node->childs[0]->volume) && node->volume.Contain(node->childs[1]->volume) &&
+           VolumesNest(node->childs[0]) && VolumesNest(node->childs[1]);
+  }
   static int BalancedDepth() {
     return std::bit_width(static_cast<unsigned>(PhysicsWorld::Instance().colliders().size()));
   }
@@ -49,6 +62,49 @@ TEST_F(TreeBalanceTest, AGridAddedBoxByBoxStaysShallowAndFindable) {
     }
   }
   EXPECT_EQ(missing, 0);
+}
+
+// Leaves carry room beyond Bullet's margin, so a box swinging back and forth
+// by up to one and a half margins stays inside its leaf instead of being
+// re-inserted on every step; the tree stays nested and the box is found
+// where it is.
+TEST_F(TreeBalanceTest, BoxesSwingingInPlaceRarelyLeaveTheirLeaves) {
+  struct Case {
+    const char* name;
+    float swing;
+    int maxExits;
+  };
+  const Case cases[] = {
+      {"half the margin", gDbvtMargin * 0.5f, 0},
+      {"the margin", gDbvtMargin, 0},
+      {"one and a half margins", gDbvtMargin * 1.5f, 0},
+  };
+  for (int x = 0; x < 8; ++x) {
+    for (int z = 0; z < 8; ++z) Box("tile", {float(x), 0, float(z)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxCollider* box = Box("swinging", {3.5f, 2, 3.5f});
+    Physics::SyncTransforms();
+    int exits = 0;
+    for (int step = 0; step < 12; ++step) {
+      const float y = step % 2 == 0 ? 2 + c.swing : 2.0f;
+      const btVector3 before = LeafOf(*box)->volume.Mins();
+      box->transform()->setPosition({3.5f, y, 3.5f});
+      Physics::SyncTransforms();
+      exits += LeafOf(*box)->volume.Mins() != before;
+      // The proxy holds the exact box padded by the contact threshold, as Bullet's own update leaves it.
+      const btBroadphaseProxy* proxy = box->collisionObject()->getBroadphaseHandle();
+      EXPECT_FLOAT_EQ(proxy->m_aabbMin.y(), y - 0.5f - gContactBreakingThreshold) << step;
+      EXPECT_FLOAT_EQ(proxy->m_aabbMax.y(), y + 0.5f + gContactBreakingThreshold) << step;
+      ASSERT_TRUE(VolumesNest(RootOf(LeafOf(*box)))) << step;
+      const std::vector<Collider*> found = Physics::OverlapBox({3.5f, y, 3.5f}, {0.1f, 0.1f, 0.1f});
+      ASSERT_EQ(found.size(), 1u) << step;
+      EXPECT_EQ(found[0], box) << step;
+    }
+    EXPECT_LE(exits, c.maxExits);
+    GameObject::DestroyImmediate(box->gameObject());
+  }
 }
 
 }  // namespace
