@@ -91,6 +91,7 @@ std::int64_t AddressablesResourceManager::StartLablesDown(const std::vector<std:
   downloadHandler = content.DownloadDependenciesAsync(downLoadLocations);
   downDateTime = Clock::now();
   watch_.Restart();
+  ++starts_;
   isUpdating = true;
   return size;
 }
@@ -110,8 +111,10 @@ void AddressablesResourceManager::UpdateDownLoad() {
   if (status.IsDone) {
     engine::Debug::Log("UpdateFinish ================ use " + std::to_string(MillisecondPart(downDateTime)) + "ms");
     isUpdating = false;
+    const std::uint64_t finished = starts_;
     Report(DownState_Suc, engine::Value(std::int32_t{1}));
-    ClearAddressHander();
+    // A download the report itself started is not the one that finished.
+    if (starts_ == finished) ClearAddressHander();
     // No stall check here: a finished download gets no failure after its success.
     return;
   }
@@ -123,8 +126,9 @@ void AddressablesResourceManager::WatchProgress(const engine::DownloadStatus& st
   engine::Debug::Log("downLabel = " + downLabel + ",totalbytes =" + std::to_string(status.TotalBytes) +
                      ",downloadbytes=" + std::to_string(status.DownloadedBytes) + ",Percent =" + Format(fraction));
   const bool stalled = watch_.Stalled(fraction, engine::Time::deltaTime());
+  const std::uint64_t watched = starts_;
   ReportProgress(fraction, status);
-  if (!stalled) return;
+  if (!stalled || starts_ != watched) return;
   engine::Debug::Log("异常超时---");
   isUpdating = false;
   Report(DownState_Err, engine::Value(std::int32_t{0}));

@@ -68,6 +68,8 @@ class AddressablesResourceManager : public Corvane::MonoSingleton<AddressablesRe
   void WatchProgress(const engine::DownloadStatus& status);
 
   LabelDownloadWatch watch_;
+  // Downloads started so far: tells a report that started a new one.
+  std::uint64_t starts_ = 0;
 };
 
 }  // namespace VeViruzirudo

@@ -52,10 +52,13 @@ class LabelDownloadTest : public ManagerFixture, public ManagerLua {
   virtual void Serve() { StartServer(); }
   AddressablesResourceManager& Labels() { return *AddressablesResourceManager::Instance(); }
   // Runs frames of `seconds` until the watch stops; false after `frames`.
+  // Each frame also lets a millisecond of real time pass, so loopback
+  // transfers move while game time runs.
   static bool FramesWhileUpdating(float seconds, int frames) {
     for (int i = 0; i < frames; ++i) {
       if (!AddressablesResourceManager::Instance()->isUpdating) return true;
       engine::Runtime::Tick(seconds);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return !AddressablesResourceManager::Instance()->isUpdating;
   }
@@ -104,6 +107,22 @@ TEST_F(LabelDownloadTest, DownloadReportsProgressThenSuccessAndLabelsOnTheDevice
   ASSERT_TRUE(Lua(R"(Before = #Reports; Again = R:StartLablesDown({"art"}))"));
   ASSERT_TRUE(Lua(R"(assert(Again == 0 and #Reports == Before))"));
   EXPECT_FALSE(Labels().isUpdating);
+  EXPECT_FALSE(Labels().downloadHandler.IsValid());
+}
+
+TEST_F(LabelDownloadTest, ADownloadStartedFromTheSuccessReportKeepsItsHandle) {
+  ASSERT_TRUE(Lua(R"(
+    local report = Reports
+    R:SetLuaFunc(function(state, value)
+      if state ~= R.DownState_Ret then report[#report + 1] = state .. ":" .. tostring(value) end
+      if state == R.DownState_Suc and #report == 1 then Next = R:StartLablesDown({"default"}) end
+    end)
+    assert(R:StartLablesDown({"art"}) > 0)
+  )"));
+  // Watching goes on into the second download until it, too, succeeds.
+  ASSERT_TRUE(FramesWhileUpdating(1.0f / 60.0f, 5000));
+  ASSERT_TRUE(Lua(R"(assert(Next > 0, tostring(Next)))"));
+  EXPECT_EQ(Joined("Reports"), "1:1,1:1");
   EXPECT_FALSE(Labels().downloadHandler.IsValid());
 }
 
