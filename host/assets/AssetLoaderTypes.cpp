@@ -8,6 +8,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "host/assets/AddressablesAsyncLoader.h"
 #include "host/assets/AddressablesManager.h"
+#include "host/assets/AddressablesResourceManager.h"
 
 namespace VeViruzirudo {
 namespace {
@@ -120,6 +121,37 @@ void RegisterAddressablesManager(engine::TypeRegistry& r) {
       .Property<&M::IsProsessRunning>("IsProsessRunning");
 }
 
+void RegisterAddressablesResourceManager(engine::TypeRegistry& r) {
+  using M = AddressablesResourceManager;
+  using Base = Corvane::MonoSingleton<M>;
+  r.Class<Base>(kModule, "MonoSingleton_VeViruzirudo_AddressablesResourceManager")
+      .Method<&Base::Startup>("Startup")
+      .Method<[](Base& b) { b.DestroySelf(); }>("DestroySelf")
+      .Method<[](Base& b) { b.Dispose(); }>("Dispose")
+      .Property<[] { return M::Instance(); }>("Instance", {.doc = "The label downloader, created on first use"});
+  r.Class<M>(kModule, "AddressablesResourceManager")
+      .Method<[](M&, M::LuaFunc func) { M::SetLuaFunc(func); }>(
+          "SetLuaFunc", {.doc = "Hears (0, fraction, status), (1, 1) or (-1, 0)"})
+      .Method<[](M&, std::string_view catalogName) { return M::GetCataLogPath(catalogName); }>("GetCataLogPath")
+      .Method<&M::GetLablesDownSize>("GetLablesDownSize", {.doc = "Blocks until the size is known"})
+      .Method<&M::CheckAddressableLabel>("CheckAddressableLabel")
+      .Method<&M::CheckBoolAddressableLabel>("CheckBoolAddressableLabel")
+      .Method<&M::StartLablesDown>("StartLablesDown", {.doc = "The byte count; 0 starts nothing"})
+      .Method<&M::UpdateDownLoad>("UpdateDownLoad")
+      .Method<&M::ClearAddressHander>("ClearAddressHander")
+      .Field<&M::DownState_Err>("DownState_Err")
+      .Field<&M::DownState_Ret>("DownState_Ret")
+      .Field<&M::DownState_Suc>("DownState_Suc")
+      .Field<&M::isUpdating>("isUpdating")
+      .Field<&M::downLabel>("downLabel")
+      .Field<&M::downloadHandler>("downloadHandler")
+      .Property<[](const M& m) { return m.downLoadLocations; }>("downLoadLocations")
+      .Property<[](const M&) { return M::CHECK_ERR_TIME; }>("CHECK_ERR_TIME")
+      .Property<&M::downTime>("downTime")
+      .Property<&M::downProgress>("downProgress")
+      .Property<&M::downChange>("downChange");
+}
+
 }  // namespace
 
 void RegisterAssetLoaderTypes(engine::TypeRegistry& registry) {
@@ -127,6 +159,7 @@ void RegisterAssetLoaderTypes(engine::TypeRegistry& registry) {
   RegisterBaseAssetAsyncLoader(registry);
   RegisterResourceAsyncOperation(registry);
   RegisterAddressablesManager(registry);
+  RegisterAddressablesResourceManager(registry);
 }
 
 }  // namespace VeViruzirudo
