@@ -425,9 +425,8 @@ int Option(lua_State* L) {
 int FromHex(lua_State* L) {
   size_t size = 0;
   const char* text = luaL_checklstring(L, 1, &size);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, size, &start, &end);
-  PushFromHex(L, text + start, end - start);
+  const std::string_view range = CheckedRange(L, text, size);
+  PushFromHex(L, range.data(), range.size());
   return 1;
 }
 

@@ -277,21 +277,25 @@ void PushHex(lua_State* L, const char* data, size_t size) {
   luaL_pushresult(&b);
 }
 
+std::string_view CheckedRange(lua_State* L, const char* data, size_t size) {
+  size_t start = 0, end = 0;
+  CheckRange(L, 2, size, &start, &end);
+  return {data + start, end - start};
+}
+
 int DataToHex(lua_State* L) {
   size_t size = 0;
   const char* data = CheckBytes(L, 1, &size);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, size, &start, &end);
-  PushHex(L, data + start, end - start);
+  const std::string_view range = CheckedRange(L, data, size);
+  PushHex(L, range.data(), range.size());
   return 1;
 }
 
 int DataResult(lua_State* L) {
   size_t size = 0;
   const char* data = CheckBytes(L, 1, &size);
-  size_t start = 0, end = 0;
-  CheckRange(L, 2, size, &start, &end);
-  lua_pushlstring(L, data + start, end - start);
+  const std::string_view range = CheckedRange(L, data, size);
+  lua_pushlstring(L, range.data(), range.size());
   return 1;
 }
 

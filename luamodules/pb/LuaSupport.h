@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 #include "luamodules/pb/ByteBuffer.h"
 #include "luamodules/pb/ByteSlice.h"
@@ -54,6 +55,8 @@ const char* CheckBytes(lua_State* L, int idx, size_t* size);
 
 // string.sub-style range from optional integer arguments at idx, idx+1.
 void CheckRange(lua_State* L, int idx, size_t size, size_t* start, size_t* end);
+// `data` cut to the range given by the arguments from index 2.
+std::string_view CheckedRange(lua_State* L, const char* data, size_t size);
 
 void PushHex(lua_State* L, const char* data, size_t size);
 // tohex(data [, i, j]) and result(data [, i, j]) of any data argument: pb's,
