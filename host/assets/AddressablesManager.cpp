@@ -196,9 +196,8 @@ bool AddressablesManager::IsShippedBundle(std::string_view primaryKey) const {
 // --- labels, locations, bundle cache ---
 
 std::vector<std::string> AddressablesManager::GetAddressableLable() {
-  // "lua_min" comes with the small-pack check of the script-pack loaders.
-  std::vector<std::string> labels{IsArm64() ? "lua64" : "lua_android32", "default", "game_default",
-                                  "build_default"};
+  std::vector<std::string> labels{IsMinLuaData() ? "lua_min" : IsArm64() ? "lua64" : "lua_android32", "default",
+                                  "game_default", "build_default"};
   const std::string avg = IsAvg();
   if (!avg.empty()) labels.push_back(avg);
   for (const std::string& piece : SplitOn(engine::Prefs::GetString("groub_lables", ""), ";")) {
@@ -371,6 +370,7 @@ void AddressablesManager::Update() {
     ServeQueuedAtlas();
   else
     OnProcessAddressablesAsyncLoader();
+  luaCache_.Update();
   OnProsessingWebRequester();
   UpdateChangeScene();
 }
