@@ -77,6 +77,15 @@ void AddressablesLuaCache::ReleaseLuas() {
   FinishWaiters();
 }
 
+void AddressablesLuaCache::Shutdown() {
+  Replace(nullptr);
+  // Dispose refuses (and logs) while loads run; dropping it gives those back instead.
+  if (luaAsyncLoader && luaAsyncLoader->PendingCount() == 0) luaAsyncLoader->Dispose();
+  luaAsyncLoader.Reset();
+  adopted_.Reset();
+  FinishWaiters();
+}
+
 // --- the frame ---
 
 void AddressablesLuaCache::Update() {

@@ -37,6 +37,8 @@ class AddressablesLuaCache final : public Corvane::ILuaScriptSource {
   void ReleaseLuas();
   // The pack loader's step, then the single-file loader's step.
   void Update();
+  // The manager goes: running loads are given back and waiters end "not read".
+  void Shutdown();
 
   // --- Corvane::ILuaScriptSource ---
   void LoadLuaUpdateData() override { LoadLuaUpdateLoader(); }

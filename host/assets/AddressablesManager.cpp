@@ -82,6 +82,7 @@ void AddressablesManager::OnDisable() {
 void AddressablesManager::OnDestroy() {
   MonoSingleton::OnDestroy();
   *self_ = nullptr;
+  luaCache_.Shutdown();
   if (sceneAsy.IsValid()) engine::ContentSystem::instance().Release(sceneAsy);
   // The transform reads this object; a later load must not reach it.
   engine::ContentSystem::instance().setInternalIdTransformFunc(nullptr);

@@ -72,9 +72,8 @@ void LuaAsyncLoader::Dispose() {
 }
 
 void LuaAsyncLoader::ReleasePending() {
-  engine::ContentSystem& content = engine::ContentSystem::instance();
   for (auto& [address, handle] : handles) {
-    if (handle.IsValid()) content.Release(handle);
+    if (handle.IsValid()) engine::ContentSystem::instance().Release(handle);
   }
   handles.clear();
 }

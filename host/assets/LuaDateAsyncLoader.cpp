@@ -176,9 +176,9 @@ void LuaDateAsyncLoader::ReadMin() {
 }
 
 void LuaDateAsyncLoader::ReleaseHandles() {
-  engine::ContentSystem& content = engine::ContentSystem::instance();
-  if (normalhandles.IsValid()) content.Release(normalhandles);
-  if (minhandles.IsValid()) content.Release(minhandles);
+  // The content system is reached only when there is something to give back.
+  if (normalhandles.IsValid()) engine::ContentSystem::instance().Release(normalhandles);
+  if (minhandles.IsValid()) engine::ContentSystem::instance().Release(minhandles);
 }
 
 void LuaDateAsyncLoader::Dispose() {
