@@ -9,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "host/boot/DeviceFacts.h"
+#include "host/luahost/LuaPackNames.h"
 #include "host/luahost/LuaPackOperation.h"
 #include "tests/host/assets/LuaPackFixture.h"
 
@@ -131,6 +132,28 @@ TEST_F(PackLoaderTest, AnOverlayEntryWinsOverASmallPackEntry) {
   EXPECT_TRUE(capture.Contains("---has same key lua--game.m.lua.bytes", LogType::Warning));
   EXPECT_TRUE(capture.Contains("lua addMinLuaFile 耗时：", LogType::Warning));
   EXPECT_EQ(Cache().luaCaching, overlay->dictionary());
+}
+
+// The small packs as a game gets them: a remote bundle fetched from the
+// update server on loopback, then read into the overlay's dictionary.
+TEST_F(PackLoaderTest, TheSmallPacksDownloadFromTheServer) {
+  std::map<std::string, std::string> files;
+  for (const Corvane::LuaPackFileNames& names : Corvane::LuaPackNames::Small()) {
+    const std::string pack = names.map.substr(0, names.map.find('_'));  // "min", "minconf", ...
+    AddPair(files, names.map, names.data, MakePair({{pack + "/s.lua.bytes", "from " + pack}}));
+  }
+  StartServer();
+  BuildPackContent(files, true);
+  ShipOverlay(kOverlay);
+  Manager().LoadLuaUpdateData();
+  engine::Ref<Corvane::LuaPackOperation> wait = Cache().LoadLuaDataAsync();
+  ASSERT_TRUE(FramesUntil([&] { return wait->isDone(); }));
+  EXPECT_TRUE(wait->succeeded());
+  EXPECT_GT(requests_.load(), 0) << "the bundle came over the network";
+  EXPECT_EQ(Script("min/s"), "from min");
+  EXPECT_EQ(Script("mingame/s"), "from mingame");
+  EXPECT_EQ(Script("game/o"), "overlay only");
+  EXPECT_EQ(Cache().LuaCacheCount(), 2u + 4u);
 }
 
 // Without a "lua_min" label in the catalogs the small-pack request reads

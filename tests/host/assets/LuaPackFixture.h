@@ -56,8 +56,9 @@ class LuaPackFixture : public ManagerFixture {
   }
 
   // Builds content holding `files` (address -> bytes); addresses starting
-  // "min" carry the label "lua_min".
-  void BuildPackContent(const std::map<std::string, std::string>& files) {
+  // "min" carry the label "lua_min". `remote`: the bundle is fetched from
+  // the loopback server (StartServer) instead of read from disk.
+  void BuildPackContent(const std::map<std::string, std::string>& files, bool remote = false) {
     const fs::path project = root_ / "packs";
     std::string assets;
     for (const auto& [address, bytes] : files) {
@@ -73,7 +74,8 @@ class LuaPackFixture : public ManagerFixture {
       assets = R"({"path": "lua/none.txt", "address": "none"})";
     }
     contenttest::WriteText(project / "content.json", R"({"name": "packs", "localLoadPath": "{ContentOut}/local",
-      "groups": [{"name": "lua", "location": "local", "assets": [)" + assets + "]}]}");
+      "groups": [{"name": "lua", "location": ")" + std::string(remote ? "remote" : "local") +
+                                                         R"(", "assets": [)" + assets + "]}]}");
     BuildProject(project / "content.json");
     ASSERT_TRUE(Initialise());
   }
