@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/ContentSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "host/assets/AddressablesManager.h"
 #include "host/luahost/LuaPackCipher.h"
 #include "tests/host/HostFixture.h"
+#include "tools/corvane-content/ContentBuilder.h"
+#include "tools/corvane-content/ContentProject.h"
 
 namespace Corvane::test {
 namespace {
@@ -52,6 +55,39 @@ class LuaPackBoot : public HostTest {
   void TearDown() override {
     engine::Application::ClearEmulatedPlatform();
     HostTest::TearDown();
+    engine::ContentSystem::instance().Reset();
+  }
+  // Content with the four small packs (label "lua_min"), built with the real
+  // builder and opened before the asset manager exists.
+  void SmallPackContent(const std::vector<Script>& minScripts) {
+    const std::filesystem::path project = root_ / "content";
+    std::string assets;
+    const char* packs[] = {"min", "minconf", "mintalk", "mingame"};
+    for (const char* pack : packs) {
+      const std::vector<Script> filler{{std::string(pack) + "/x.lua.bytes", "return 0"}};
+      const auto [map, data] = Pack(std::string(pack) == "min" ? minScripts : filler);
+      for (const auto& [file, bytes] : {std::pair{std::string(pack) + "_luamap.bytes", map},
+                                        std::pair{std::string(pack) + "_kadata.bytes", data}}) {
+        Write(project / "lua" / file, bytes);
+        assets += std::string(assets.empty() ? "" : ",") + R"({"path": "lua/)" + file + R"(", "address": ")" + file +
+                  R"(", "labels": ["lua_min"]})";
+      }
+    }
+    Write(project / "content.json", R"({"name": "packs", "localLoadPath": "{ContentOut}/local",
+      "groups": [{"name": "lua", "location": "local", "assets": [)" + assets + "]}]}");
+    corvane::content::ContentProject parsed;
+    std::string error;
+    ASSERT_TRUE(corvane::content::ContentProject::Load((project / "content.json").string(), parsed, error)) << error;
+    corvane::content::ContentBuilder::Result built;
+    const std::string out = (root_ / "content-out").string();
+    ASSERT_TRUE(corvane::content::ContentBuilder::Build(parsed, out, nullptr, built, error)) << error;
+    engine::ContentSystem& content = engine::ContentSystem::instance();
+    content.Reset();
+    content.SetVariable("ContentOut", out);
+    engine::AsyncOperationHandle init = content.InitializeAsync(out + "/settings_" + built.catalogHash + ".json");
+    init.WaitForCompletion();
+    ASSERT_EQ(init.Status(), engine::AsyncOperationStatus::Succeeded);
+    init.Release();
   }
   void Write(const std::filesystem::path& file, const std::string& bytes) {
     std::filesystem::create_directories(file.parent_path());
@@ -115,6 +151,31 @@ TEST_F(LuaPackBoot, AFailedPackLoadStillStartsTheGameScene) {
   ASSERT_TRUE(TicksUntilStarted());
   EXPECT_TRUE(capture.Contains("加载luadata 失败！！", LogType::Error));
   EXPECT_TRUE(capture.Contains("lua: Main ugui from the overlay"));
+}
+
+// Running on the overlay in the update scene, the scripts ask for the small
+// packs themselves; once they are in, "InitLuaAddressableCB" runs and the
+// packs' modules load, while the overlay's entries still win.
+TEST_F(LuaPackBoot, ScriptsOnTheOverlayBringInTheSmallPacks) {
+  SmallPackContent({{"game/origin.lua.bytes", "return 'the small pack'"},
+                    {"game/welcome.lua.bytes", "return 'welcome from the small pack'"}});
+  ShipOverlay({{"mainEx.lua.bytes", R"(
+    function Main(scene)
+      Corvane.Util.Log("lua: Main " .. scene .. " from " .. require("game.origin"))
+      KaLuaHelp.getLuaManager():StartInitMinLuaAddressable()
+    end
+    function InitLuaAddressableCB()
+      Corvane.Util.Log("lua: packs ready: " .. require("game.welcome"))
+    end
+  )"},
+               {"game/origin.lua.bytes", "return 'the overlay'"}});
+  BootScene("update");
+  engine::Debug::Capture capture;
+  for (int i = 0; i < 200 && !capture.Contains("lua: packs ready"); ++i) engine::Runtime::Tick(0.02f);
+  EXPECT_TRUE(capture.Contains("lua: Main update from the overlay"));
+  EXPECT_TRUE(capture.Contains("lua: packs ready: welcome from the small pack"));
+  EXPECT_TRUE(capture.Contains("---has same key lua--game.origin.lua.bytes", LogType::Warning));
+  EXPECT_TRUE(capture.Contains("lua InitMinLuaAddressable min, 耗时：", LogType::Warning));
 }
 
 // The same package of loose files runs in debug mode only.
