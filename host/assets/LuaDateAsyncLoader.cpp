@@ -182,6 +182,8 @@ void LuaDateAsyncLoader::ReleaseHandles() {
 }
 
 void LuaDateAsyncLoader::Dispose() {
+  // A load given back before it finished ends the loader, so nothing waits on it for ever.
+  if (!isOver && (normalhandles.IsValid() || minhandles.IsValid())) isOver = true;
   ReleaseHandles();
   luaAssets->clear();
 }

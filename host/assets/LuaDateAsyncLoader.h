@@ -49,7 +49,8 @@ class LuaDateAsyncLoader : public ResourceAsyncOperation {
   void Update() override;
   bool IsDone() const override { return isOver; }
   float Progress() const override { return isOver ? 1.0f : 0.0f; }
-  // Gives back a load still running and empties the dictionary.
+  // Gives back a load still running (which ends the loader, not read) and
+  // empties the dictionary.
   void Dispose() override;
 
   // True once the last start read at least one pair: only then may its

@@ -224,6 +224,26 @@ TEST_F(PackLoaderTest, ASmallPackWithAMissingHalfIsSkippedAndTheOthersAreRead) {
   EXPECT_EQ(Script("game/a"), "overlay a");
 }
 
+// Disposing of the pack loader while its load runs gives the load back and
+// ends the loader unread, so the Lua host's wait goes on; the cache keeps
+// its dictionary object, now empty.
+TEST_F(PackLoaderTest, DisposeWhileLoadingEndsTheLoaderUnread) {
+  std::map<std::string, std::string> files;
+  AddPair(files, "luamap.bytes", "kadata.bytes", MakePair({{"game/a.lua.bytes", "full a"}}));
+  BuildPackContent(files);
+  ShipOverlay(kOverlay);
+  Manager().LoadLuaUpdateData();
+  engine::Ref<Corvane::LuaPackOperation> wait = Cache().LoadLuaDataAsync();
+  engine::Ref<VeViruzirudo::LuaDateAsyncLoader> loader = Cache().luaDataLoader;
+  ASSERT_TRUE(loader->normalhandles.IsValid());
+  loader->Dispose();
+  EXPECT_FALSE(loader->normalhandles.IsValid());
+  EXPECT_TRUE(loader->IsDone());
+  ASSERT_TRUE(FramesUntil([&] { return wait->isDone(); }));
+  EXPECT_FALSE(wait->succeeded());
+  EXPECT_EQ(Cache().LuaCacheCount(), 0u) << "Dispose empties the dictionary";
+}
+
 // On an Android device without 64-bit code every full-pack name carries
 // the prefix "android"; elsewhere the names are bare.
 TEST_F(PackLoaderTest, AThirtyTwoBitAndroidDeviceReadsTheAndroidFullPack) {
