@@ -50,9 +50,10 @@ class LuaPackFixture : public ManagerFixture {
     ASSERT_TRUE(engine::Prefs::Open(root_ / "prefs/"));
   }
   void TearDown() override {
-    ManagerFixture::TearDown();
+    // Closed before the test folder that holds it goes.
     engine::Prefs::Close();
     if (!previousPrefs_.empty()) engine::Prefs::Open(previousPrefs_);
+    ManagerFixture::TearDown();
   }
 
   // Builds content holding `files` (address -> bytes); addresses starting
