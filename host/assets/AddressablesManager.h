@@ -155,6 +155,12 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   engine::Ref<LuaDateAsyncLoader> LoadLuaDataAsyncByOld() { return luaCache_.LoadFullPack(); }
   // Small packs on 64-bit Android devices and on every other platform.
   bool IsMinLuaData() { return IsArm64(); }
+  // Whether the scripts run the update: true unless an Android device runs
+  // 32-bit code only (then the update controller runs it).
+  bool IsLuaUpdate() {
+    isLuaUpdate = IsArm64();
+    return isLuaUpdate;
+  }
   engine::Ref<LuaAsyncLoader> LoadLuaAsync(const std::vector<std::string>& luaPaths) {
     return luaCache_.LoadLuaAsync(luaPaths);
   }

@@ -122,6 +122,7 @@ void RegisterAddressablesManager(engine::TypeRegistry& r) {
       .Method<&M::LoadLuaDataAsync>("LoadLuaDataAsync", {.doc = "The small packs, added to the Lua cache"})
       .Method<&M::LoadLuaUpdateData>("LoadLuaUpdateData", {.doc = "Reads the update overlay into the Lua cache"})
       .Method<&M::IsMinLuaData>("IsMinLuaData")
+      .Method<&M::IsLuaUpdate>("IsLuaUpdate")
       .Method<[](M& m, std::string_view luapath) {
         std::optional<std::vector<std::uint8_t>> bytes = m.GetLuaCache(luapath);
         return bytes ? engine::Value(std::move(*bytes)) : engine::Value();

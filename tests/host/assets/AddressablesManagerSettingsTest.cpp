@@ -185,7 +185,8 @@ TEST_F(AddressablesManagerDeviceTest, OnAndroidTheNativeBridgeAnswers) {
 }
 
 // The device's answer picks the Lua packs: the small ones (label "lua_min")
-// on 64-bit code, the full pack (label "lua_android32") on 32-bit code.
+// on 64-bit code, the full pack (label "lua_android32") on 32-bit code; and
+// who runs the update (the scripts on 64-bit code).
 TEST_F(AddressablesManagerDeviceTest, TheDeviceChoosesTheLuaPackLabel) {
   for (const bool supports64 : {true, false}) {
     SCOPED_TRACE(supports64);
@@ -194,6 +195,7 @@ TEST_F(AddressablesManagerDeviceTest, TheDeviceChoosesTheLuaPackLabel) {
     Android(settings);
     EXPECT_EQ(Manager().IsMinLuaData(), supports64);
     EXPECT_EQ(Manager().GetAddressableLable().front(), supports64 ? "lua_min" : "lua_android32");
+    EXPECT_EQ(Manager().IsLuaUpdate(), supports64);
     engine::DesktopNativeServices::Uninstall();
   }
 }
