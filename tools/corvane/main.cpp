@@ -47,6 +47,8 @@ int main(int argc, char** argv) try {
                   "PEM Ed25519 public key that content must be signed by (in place of the package's "
                   "contentPublicKey)");
   run->add_flag("--quiet", options.quiet, "Print only warnings, errors and the closing summary");
+  run->add_flag("--debug", options.debug,
+                "Debug mode: read loose Lua scripts (StreamingAssets/Lua) instead of the script packs");
 
   CLI11_PARSE(app, argc, argv);
 
