@@ -105,10 +105,13 @@ constexpr const char* kPackEntryScript =
     "function Main(sceneName) bootScene = sceneName end\n"
     "function BootScene() return bootScene end\n";
 
+// The package below, once written; main removes it.
+fs::path g_packageRoot;
+
 // A package whose own pair holds a whole game: the entry script and 4,999
 // modules of 1 to 7 KiB (20 MB), each enciphered, named like a game's
 // module tree; a one-script overlay in Resources/. Written once per run
-// into a temporary folder and removed at exit.
+// into a temporary folder.
 struct PackedPackage {
   fs::path root;
   std::size_t entryOffset = 0;
@@ -125,10 +128,7 @@ struct PackedPackage {
     p.root = fs::temp_directory_path() / ("corvane-boot-bench-" + std::to_string(::getpid()));
     fs::create_directories(p.root / "Resources");
     fs::create_directories(p.root / "StreamingAssets");
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(PackedPackage::Get().root, ignored);
-    });
+    g_packageRoot = p.root;
     const Corvane::LuaPackCipher& cipher = Corvane::LuaPackCipher::Default();
     std::string map;
     std::vector<std::uint8_t> data;
@@ -261,5 +261,7 @@ int main(int argc, char** argv) {
                 packsNs / 1e6, barePacksNs / 1e6, packsNs / barePacksNs, "< 150 ms");
   }
   benchmark::Shutdown();
+  std::error_code ignored;
+  if (!g_packageRoot.empty()) fs::remove_all(g_packageRoot, ignored);
   return 0;
 }
