@@ -140,6 +140,7 @@ run "$work/update.log" "$work/packages/desktop" --frames 90 --data-dir "$work/da
   fail "the demo did not boot"
 expect "$work/update.log" "the update scene" "lua addUpdateLuaFile 耗时：" "lua: Main running in scene update" \
   "lua: 10 frames driven from Lua"
+echo "run-demo: the update scene ran Main on the shipped overlay (Resources/\"update_luamap\")"
 
 for pass in first second; do
   "$corvane" run "$here/examples/demo" --scene content --frames 600 --data-dir "$work/data" "${content[@]}" ||
@@ -163,15 +164,18 @@ boot android64 android --device "$work/android64.json"
 expect "$work/boot-android64.log" "64-bit Android" "lua addMinLuaFile 耗时：" "lua KaConfig.LoadLuaDataAsync min, 耗时："
 refuse "$work/boot-android64.log" "64-bit Android" "getTestLua  luaData Length"
 before "$work/boot-android64.log" "64-bit Android" "lua addMinLuaFile 耗时：" "lua: Main running in scene ugui"
+echo "run-demo: 64-bit Android ran Main on the overlay and the small packs (content, label \"lua_min\")"
 
 grep -q "lua_full_" "$work/server.log" && fail "the full pack was fetched before a 32-bit device asked for it"
 boot android32 android --device "$work/android32.json"
 expect "$work/boot-android32.log" "32-bit Android" "lua KaConfig.LoadLuaDataAsync, 耗时："
 refuse "$work/boot-android32.log" "32-bit Android" "lua addMinLuaFile 耗时："
 grep -q "lua_full_" "$work/server.log" || fail "32-bit Android: the full pack was never fetched"
+echo "run-demo: 32-bit Android ran Main on the full pack (content, \"androidluamap.bytes\")"
 
 boot desktop desktop
 expect "$work/boot-desktop.log" "the desktop" "getTestLua  luaData Length" "AddressablesManager.Instance.luaCaching"
 before "$work/boot-desktop.log" "the desktop" "getTestLua  luaData Length" "lua: Main running in scene ugui"
+echo "run-demo: the desktop ran Main on the package pair (StreamingAssets/\"luamap.bytes\")"
 
 echo "run-demo: every step passed"
