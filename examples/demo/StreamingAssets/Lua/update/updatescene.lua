@@ -1,4 +1,4 @@
--- The update scene's part: all the scripts the update scene runs come with
+-- The update scene: all the scripts it runs come with
 -- the package (the shipped overlay), before any content arrives.
 local M = {}
 
