@@ -44,8 +44,10 @@ sanitize: deps
 	@ninja -C $(ASAN_BUILD) -j$(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
-# The demo boots into Lua, updates its content from a corvane-server on
-# loopback, then shows its autotiled, depth-sorted map.
+# The demo boots into Lua from its shipped script overlay, updates its content
+# from a corvane-server on loopback, shows its autotiled, depth-sorted map,
+# then boots the game from script packs on emulated 64-bit and 32-bit Android
+# devices and the desktop, each checked against its log.
 run: build
 	@bash scripts/run-demo.sh $(BUILD)
 

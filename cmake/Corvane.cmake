@@ -101,3 +101,49 @@ function(corvane_lua_module_test module)
     target_compile_definitions(test_luamod_${module}_${flavour} PRIVATE CORVANE_LUA_FLAVOUR="${flavour}")
   endforeach()
 endfunction()
+
+# corvane_lua_pack(NAME ROOT folder FILES rel... OUT dir VARIANT v [ANDROID] [ENCIPHER] OUTPUTS var)
+# Packs the scripts listed relative to ROOT into one map/data pair in OUT
+# with corvane-pack (variant names as `corvane-pack pack --variant`),
+# enciphered with the host's CORVANE_LUA_CIPHER_SEED when asked. The scripts
+# are staged under their module paths first, so a pack holds only what is
+# listed; the pair is rebuilt when one of them changes. The two files are
+# appended to the list `var`.
+function(corvane_lua_pack)
+  cmake_parse_arguments(ARG "ANDROID;ENCIPHER" "NAME;ROOT;OUT;VARIANT;OUTPUTS" "FILES" ${ARGN})
+  if(ARG_VARIANT STREQUAL "full")
+    set(prefix "")
+    if(ARG_ANDROID)
+      set(prefix "android")
+    endif()
+  elseif(ARG_VARIANT STREQUAL "overlay")
+    set(prefix "update_")
+  else()
+    set(prefix "${ARG_VARIANT}_")
+  endif()
+  set(map ${ARG_OUT}/${prefix}luamap.bytes)
+  set(data ${ARG_OUT}/${prefix}kadata.bytes)
+  set(stage ${CMAKE_CURRENT_BINARY_DIR}/lua-stage/${ARG_NAME})
+  set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage})
+  set(inputs "")
+  foreach(rel IN LISTS ARG_FILES)
+    get_filename_component(dir ${stage}/${rel} DIRECTORY)
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+                         COMMAND ${CMAKE_COMMAND} -E copy ${ARG_ROOT}/${rel} ${stage}/${rel})
+    list(APPEND inputs ${ARG_ROOT}/${rel})
+  endforeach()
+  set(options --variant ${ARG_VARIANT} --seed ${CORVANE_LUA_CIPHER_SEED} --quiet)
+  if(ARG_ANDROID)
+    list(APPEND options --android)
+  endif()
+  if(ARG_ENCIPHER)
+    list(APPEND options --encipher)
+  endif()
+  add_custom_command(OUTPUT ${map} ${data}
+    ${commands}
+    COMMAND corvane-pack pack ${stage} --out ${ARG_OUT} ${options}
+    DEPENDS ${inputs} corvane-pack
+    COMMENT "Packing Lua scripts: ${ARG_NAME}"
+    VERBATIM)
+  set(${ARG_OUTPUTS} ${${ARG_OUTPUTS}} ${map} ${data} PARENT_SCOPE)
+endfunction()

@@ -15,6 +15,8 @@ PACKAGES=(
   libbullet-dev librecast-dev
   # web, servers used by tools and tests
   libcurl4-openssl-dev libcpp-httplib-dev nginx-light curl
+  # make run assembles its content project with jq
+  jq
   # crypto, compression, JSON, protobuf
   libssl-dev openssl zlib1g-dev liblz4-dev lz4 nlohmann-json3-dev
   libprotobuf-dev protobuf-compiler

@@ -9,8 +9,11 @@ std::string LocalUrl::JarAssetsPrefix() { return "jar:file://" + Application::da
 
 bool LocalUrl::IsJarUrl(std::string_view url) { return url.starts_with("jar:"); }
 
+// Every platform the runner emulates resolves the package's own prefix: the
+// host builds it from the data path on any platform (the built-in pack read
+// asks for it on desktop too), and it can only name files of this package's
+// streaming assets.
 std::optional<std::string> LocalUrl::ResolveJarUrl(std::string_view url) {
-  if (Application::platform() != RuntimePlatform::Android) return std::nullopt;
   const std::string prefix = JarAssetsPrefix();
   if (!url.starts_with(prefix)) return std::nullopt;
   std::string_view name = url.substr(prefix.size());

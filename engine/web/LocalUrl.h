@@ -16,9 +16,9 @@ class LocalUrl {
   static std::string JarAssetsPrefix();
   static bool IsJarUrl(std::string_view url);
   // The file under Application::streamingAssetsPath() that a jar URL of this
-  // package names, when the platform is (emulated) Android. Nothing for
-  // other platforms, another package's prefix, or a name that would leave
-  // the folder ("..", absolute, NUL). Percent escapes in the name decode.
+  // package names, on every platform. Nothing for another package's prefix
+  // or a name that would leave the folder ("..", absolute, NUL). Percent
+  // escapes in the name decode.
   static std::optional<std::string> ResolveJarUrl(std::string_view url);
   // "file://" + percent-escaped absolute path.
   static std::string FileUrl(std::string_view absolutePath);

@@ -29,9 +29,9 @@ class WebTransfer;
 // completed() once, from a pump (a frame or a blocking wait) or Abort(),
 // never inside SendWebRequest itself.
 //
-// URLs: http://, https://, file://, and on an (emulated) Android device
+// URLs: http://, https://, file://, and the package's own
 // "jar:file://" + Application::dataPath() + "!/assets/" + name, which reads
-// name from Application::streamingAssetsPath(). Redirects are followed up to
+// name from Application::streamingAssetsPath() on every platform. Redirects are followed up to
 // redirectLimit() and only to http or https.
 class WebRequest : public Object {
   ENGINE_OBJECT(WebRequest, Object)

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace VeViruzirudo {
 
@@ -21,6 +22,12 @@ class BundleRecord {
   static Entries Read();
   // Without indentation; false (and logged) when the file cannot be written.
   static bool Write(const Entries& entries);
+
+  // The record's text form. Parse answers false (with the reason) for a text
+  // that is no JSON object; members that are not strings are passed over.
+  static bool Parse(std::string_view text, Entries& entries, std::string& problem);
+  // Never fails: bytes that are not UTF-8 are written as U+FFFD.
+  static std::string Format(const Entries& entries);
 };
 
 }  // namespace VeViruzirudo

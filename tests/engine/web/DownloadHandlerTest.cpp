@@ -132,7 +132,7 @@ TEST_F(DownloadHandlerTest, FileUrlsReadLocalFiles) {
   EXPECT_TRUE(missing->isNetworkError());
 }
 
-TEST_F(DownloadHandlerTest, JarUrlsResolveIntoStreamingAssetsOnAndroid) {
+TEST_F(DownloadHandlerTest, JarUrlsOfThePackageResolveIntoStreamingAssetsOnEveryPlatform) {
   const auto assets = temp_ / "StreamingAssets";
   std::filesystem::create_directories(assets / "lua");
   ASSERT_TRUE(File::WriteAllText(assets / "lua" / "luamap.bytes", "a.lua|0|3"));
@@ -144,24 +144,24 @@ TEST_F(DownloadHandlerTest, JarUrlsResolveIntoStreamingAssetsOnAndroid) {
 
   struct Case {
     std::string url;
-    bool android;
+    RuntimePlatform platform;
     WebRequestResult result;
   };
   const std::vector<Case> cases = {
-      {prefix + "lua/luamap.bytes", true, WebRequestResult::Success},
-      {prefix + "lua%2Fluamap.bytes", true, WebRequestResult::Success},
-      {prefix + "lua/luamap.bytes", false, WebRequestResult::ConnectionError},  // not an Android device
-      {prefix + "../secret.txt", true, WebRequestResult::ConnectionError},      // leaves the folder
-      {prefix + "%2E%2E/secret.txt", true, WebRequestResult::ConnectionError},
-      {"jar:file:///other.apk!/assets/lua/luamap.bytes", true, WebRequestResult::ConnectionError},
-      {prefix + "lua/absent.bytes", true, WebRequestResult::ConnectionError},
+      {prefix + "lua/luamap.bytes", RuntimePlatform::Android, WebRequestResult::Success},
+      {prefix + "lua%2Fluamap.bytes", RuntimePlatform::Android, WebRequestResult::Success},
+      // The desktop and iOS runs read the package pair through the same URL.
+      {prefix + "lua/luamap.bytes", RuntimePlatform::LinuxPlayer, WebRequestResult::Success},
+      {prefix + "lua/luamap.bytes", RuntimePlatform::IPhonePlayer, WebRequestResult::Success},
+      {prefix + "../secret.txt", RuntimePlatform::Android, WebRequestResult::ConnectionError},  // leaves the folder
+      {prefix + "%2E%2E/secret.txt", RuntimePlatform::LinuxPlayer, WebRequestResult::ConnectionError},
+      {"jar:file:///other.apk!/assets/lua/luamap.bytes", RuntimePlatform::Android, WebRequestResult::ConnectionError},
+      {"jar:file:///other.apk!/assets/lua/luamap.bytes", RuntimePlatform::LinuxPlayer,
+       WebRequestResult::ConnectionError},
+      {prefix + "lua/absent.bytes", RuntimePlatform::LinuxPlayer, WebRequestResult::ConnectionError},
   };
   for (const Case& c : cases) {
-    if (c.android) {
-      Application::SetEmulatedPlatform(RuntimePlatform::Android);
-    } else {
-      Application::SetEmulatedPlatform(RuntimePlatform::LinuxPlayer);
-    }
+    Application::SetEmulatedPlatform(c.platform);
     Ref<WebRequest> request = WebRequest::Get(c.url);
     EXPECT_EQ(request->WaitForCompletion(), c.result) << c.url;
     if (c.result == WebRequestResult::Success) {

@@ -19,7 +19,7 @@ using engine::LogType;
 const PackPair kPackage = MakePair({{"game/a.lua.bytes", "package a"}, {"game/b.lua.bytes", "package b"}});
 
 // The pair inside the application package, read by web request from the
-// package's streaming assets on an (emulated) Android device.
+// package's streaming assets (an emulated Android device unless a test says otherwise).
 class BuiltInReadTest : public LuaPackFixture {
  protected:
   void SetUp() override {
@@ -91,30 +91,42 @@ TEST_F(BuiltInReadTest, AnUnreadablePairKeepsTheCache) {
     bool map;
     bool data;
     std::size_t dataBytes;
-    bool android;
     const char* log;
     LogType type;
   };
   const std::vector<Case> cases = {
-      {"no map", false, true, kPackage.data.size(), true, "the map is missing", LogType::Error},
-      {"no data", true, false, 0, true, "getTestLua  luaData", LogType::Log},
-      {"cut data", true, true, 5, true, "the data is truncated", LogType::Error},
-      {"not Android: no jar URLs", true, true, kPackage.data.size(), false, "getTestLua  luaMap", LogType::Log},
+      {"no map", false, true, kPackage.data.size(), "the map is missing", LogType::Error},
+      {"no data", true, false, 0, "getTestLua  luaData", LogType::Log},
+      {"cut data", true, true, 5, "the data is truncated", LogType::Error},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(root_ / "StreamingAssets");
     if (c.map) Package("luamap.bytes", kPackage.map);
     if (c.data) Package("kadata.bytes", kPackage.data.substr(0, c.dataBytes));
-    if (!c.android) engine::Application::ClearEmulatedPlatform();
     engine::Debug::Capture capture;
     EXPECT_FALSE(Read());
     EXPECT_TRUE(capture.Contains(c.log, c.type));
     EXPECT_EQ(Cache().luaCaching, overlay_);
     EXPECT_EQ(Script("game/a"), "overlay a");
     EXPECT_FALSE(capture.Contains("AddressablesManager.Instance.luaCaching"));
-    engine::Application::SetEmulatedPlatform(engine::RuntimePlatform::Android);
   }
+}
+
+// The package's own jar URL resolves on every platform, so a desktop or iOS
+// player reads its pair the way a device does.
+TEST_F(BuiltInReadTest, EveryPlatformReadsThePackagePair) {
+  Package("luamap.bytes", kPackage.map);
+  Package("kadata.bytes", kPackage.data);
+  using engine::RuntimePlatform;
+  for (const RuntimePlatform platform : {RuntimePlatform::LinuxPlayer, RuntimePlatform::IPhonePlayer}) {
+    SCOPED_TRACE(static_cast<int>(platform));
+    engine::Application::SetEmulatedPlatform(platform);
+    Cache().luaCaching = overlay_;
+    ASSERT_TRUE(Read());
+    EXPECT_EQ(Script("game/a"), "package a");
+  }
+  engine::Application::SetEmulatedPlatform(RuntimePlatform::Android);
 }
 
 }  // namespace

@@ -131,5 +131,14 @@ TEST_F(AddressablesManagerCatalogTest, AnAbsentEmptyOrBrokenRecordReadsAsEmpty) 
   EXPECT_FALSE(BundleRecord::Read().empty()) << "replaced whole by the current set";
 }
 
+TEST_F(AddressablesManagerCatalogTest, ANameThatIsNotUtf8DoesNotCostTheRestOfTheRecord) {
+  // The JSON writer throws on such bytes; the record must still be written whole.
+  ASSERT_TRUE(BundleRecord::Write({{"art", "0a1b"}, {std::string("bad\xff\xfe", 5), "2c3d"}}));
+  const BundleRecord::Entries entries = BundleRecord::Read();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries.at("art"), "0a1b");
+  EXPECT_EQ(entries.count("bad\xef\xbf\xbd\xef\xbf\xbd"), 1u) << "each stray byte becomes U+FFFD";
+}
+
 }  // namespace
 }  // namespace assetstest

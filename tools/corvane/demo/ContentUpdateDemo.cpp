@@ -178,25 +178,36 @@ engine::Routine ContentUpdateDemo::Download() {
   download.Release();
 }
 
+// An empty address skips its step: the boot scenes only enter the game scene.
 engine::Routine ContentUpdateDemo::LoadContent() {
   ContentSystem& content = ContentSystem::instance();
-  AsyncOperationHandle text = content.LoadAssetAsync<engine::TextAsset>(textAddress);
-  co_await Wait(text);
-  if (auto asset = text.ResultAs<engine::TextAsset>()) Say(textAddress + ": \"" + asset->text() + "\"");
-  AsyncOperationHandle sprite = content.LoadAssetAsync<engine::Sprite>(spriteAddress);
-  co_await Wait(sprite);
-  if (auto asset = sprite.ResultAs<engine::Sprite>()) {
-    Say(engine::Debug::Format("%s: sprite %.0f x %.0f px", spriteAddress.c_str(), asset->rect().width,
-                              asset->rect().height));
+  AsyncOperationHandle text;
+  AsyncOperationHandle sprite;
+  if (!textAddress.empty()) {
+    text = content.LoadAssetAsync<engine::TextAsset>(textAddress);
+    co_await Wait(text);
+    if (auto asset = text.ResultAs<engine::TextAsset>()) Say(textAddress + ": \"" + asset->text() + "\"");
   }
-  AsyncOperationHandle scene = content.LoadSceneAsync(sceneAddress);
-  co_await Wait(scene);
-  co_await engine::NextFrame{};
-  if (Check(scene.Status() == AsyncOperationStatus::Succeeded, scene.OperationException())) {
-    const engine::Scene active = engine::SceneManager::GetActiveScene();
-    Say(engine::Debug::Format("scene \"%s\" active with %d root objects", active.name().c_str(), active.rootCount()));
+  if (!spriteAddress.empty()) {
+    sprite = content.LoadAssetAsync<engine::Sprite>(spriteAddress);
+    co_await Wait(sprite);
+    if (auto asset = sprite.ResultAs<engine::Sprite>()) {
+      Say(engine::Debug::Format("%s: sprite %.0f x %.0f px", spriteAddress.c_str(), asset->rect().width,
+                                asset->rect().height));
+    }
+  }
+  if (!sceneAddress.empty()) {
+    AsyncOperationHandle scene = content.LoadSceneAsync(sceneAddress);
+    co_await Wait(scene);
+    co_await engine::NextFrame{};
+    if (Check(scene.Status() == AsyncOperationStatus::Succeeded, scene.OperationException())) {
+      const engine::Scene active = engine::SceneManager::GetActiveScene();
+      Say(engine::Debug::Format("scene \"%s\" active with %d root objects", active.name().c_str(),
+                                active.rootCount()));
+    }
   }
   for (AsyncOperationHandle* handle : {&text, &sprite}) {
+    if (!handle->IsValid()) continue;
     if (!Check(handle->Status() == AsyncOperationStatus::Succeeded, handle->OperationException())) break;
   }
   text.Release();
