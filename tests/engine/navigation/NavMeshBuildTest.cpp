@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "engine/navigation/NavMeshBuilder.h"
+namespace engine::test { TEST(Nav, Compiles) { EXPECT_EQ(NavMeshBuilder::voxelBudget(), NavMeshBuilder::kDefaultVoxelBudget); } }
