@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/math/Mathf.h"
+#include "engine/navigation/NavMeshAreas.h"
 
 namespace engine {
 namespace {
@@ -85,6 +86,32 @@ std::uint64_t Mix(std::uint64_t hash, const void* data, std::size_t size) {
   return hash;
 }
 
+// Convex hull of the vertices in x and z (monotone chain), counter-clockwise.
+std::vector<float> Outline(const std::vector<float>& vertices, float y) {
+  std::vector<std::pair<float, float>> points;
+  for (std::size_t i = 0; i < vertices.size(); i += 3) points.emplace_back(vertices[i], vertices[i + 2]);
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  if (points.size() < 3) return {};
+  auto cross = [](const auto& o, const auto& a, const auto& b) {
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+  };
+  std::vector<std::pair<float, float>> hull(points.size() * 2);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  for (std::size_t i = points.size() - 1, lower = k + 1; i > 0; --i) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0) --k;
+    hull[k++] = points[i - 1];
+  }
+  hull.resize(k - 1);
+  std::vector<float> out;
+  for (const auto& [x, z] : hull) out.insert(out.end(), {x, y, z});
+  return out;
+}
+
 }  // namespace
 
 NavMeshInputMesh NavMeshInputMesh::FromSource(const NavMeshBuildSource& source, const Matrix4x4& toLocal) {
@@ -121,6 +148,7 @@ NavMeshInputMesh NavMeshInputMesh::FromSource(const NavMeshBuildSource& source, 
       mesh.bmin[k] = std::min(mesh.bmin[k], mesh.vertices[i + k]);
       mesh.bmax[k] = std::max(mesh.bmax[k], mesh.vertices[i + k]);
     }
+  if (source.area == NavMeshAreas::kNotWalkable && !mesh.vertices.empty()) mesh.outline = Outline(mesh.vertices, mesh.bmin[1]);
   std::uint64_t hash = 14695981039346656037ull;
   hash = Mix(hash, &mesh.area, sizeof mesh.area);
   hash = Mix(hash, mesh.vertices.data(), mesh.vertices.size() * sizeof(float));

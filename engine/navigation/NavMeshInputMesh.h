@@ -18,6 +18,9 @@ struct NavMeshInputMesh {
   float bmax[3] = {0, 0, 0};
   int area = 0;
   std::uint64_t hash = 0;
+  // Outline in x and z (y = bmin) of a not-walkable source: the walkable
+  // surface inside it is cleared, whatever lies below.
+  std::vector<float> outline;
 
   // `toLocal` maps world space into the data's space.
   static NavMeshInputMesh FromSource(const NavMeshBuildSource& source, const Matrix4x4& toLocal);

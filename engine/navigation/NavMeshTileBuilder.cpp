@@ -171,6 +171,13 @@ std::vector<unsigned char> NavMeshTileBuilder::Build(const NavMeshTileInput& inp
   Owned<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
   if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) return {};
   hf.reset();
+  // Before erosion, so agents keep their radius from cleared ground too.
+  for (int index : input.meshes) {
+    const NavMeshInputMesh& mesh = (*input.allMeshes)[index];
+    if (mesh.outline.size() >= 9)
+      rcMarkConvexPolyArea(&ctx, mesh.outline.data(), static_cast<int>(mesh.outline.size() / 3), mesh.bmin[1],
+                           mesh.bmax[1] + cfg.ch, RC_NULL_AREA, *chf);
+  }
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return {};
   if (!rcBuildDistanceField(&ctx, *chf)) return {};
   if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return {};
