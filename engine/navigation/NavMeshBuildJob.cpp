@@ -182,12 +182,17 @@ void NavMeshBuildJob::Run() {
     const int i = toBuild[k];
     tiles_[i].bytes = std::make_shared<const std::vector<unsigned char>>(NavMeshTileBuilder::Build(inputs[i]));
   });
-  for (int i : toBuild) changed_.emplace_back(tiles_[i].x, tiles_[i].z);
   meshes_.clear();
 }
 
 void NavMeshBuildJob::ApplyTo(NavMeshData& data) {
+  // Changed against what the data holds now, not against the snapshot this
+  // job started from: another update may have landed in between.
   const bool reshaped = data.tilesX_ != tilesX_ || data.tilesZ_ != tilesZ_;
+  std::vector<std::pair<int, int>> changed;
+  for (std::size_t i = 0; i < tiles_.size(); ++i)
+    if (reshaped || data.tiles_[i].hash != tiles_[i].hash || data.tiles_[i].bytes != tiles_[i].bytes)
+      changed.emplace_back(tiles_[i].x, tiles_[i].z);
   data.settings_ = settings_;
   data.bounds_ = bounds_;
   data.tilesX_ = tilesX_;
@@ -195,11 +200,7 @@ void NavMeshBuildJob::ApplyTo(NavMeshData& data) {
   data.tiles_ = std::move(tiles_);
   data.links_ = links_;
   data.stats_ = stats_;
-  data.changed_ = std::move(changed_);
-  if (reshaped) {
-    data.changed_.clear();
-    for (const NavMeshTile& tile : data.tiles_) data.changed_.emplace_back(tile.x, tile.z);
-  }
+  data.changed_ = std::move(changed);
   ++data.version_;
 }
 

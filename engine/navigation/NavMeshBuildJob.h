@@ -55,7 +55,6 @@ class NavMeshBuildJob {
   std::vector<NavMeshTile> previous_;
   std::vector<NavMeshInputMesh> meshes_;
   std::vector<NavMeshTile> tiles_;
-  std::vector<std::pair<int, int>> changed_;
   NavMeshBuildStats stats_;
 };
 
