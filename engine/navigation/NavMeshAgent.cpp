@@ -105,10 +105,11 @@ void NavMeshAgent::PushParameters() {
   params.maxSpeed = isStopped_ ? 0.0f : speed_;
   params.collisionQueryRange = radius_ * 12.0f;
   params.pathOptimizationRange = radius_ * 30.0f;
-  params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                       DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+  // No separation force: it reaches over the whole query range and holds
+  // agents short of destinations near other agents. Avoidance keeps them apart.
+  params.updateFlags =
+      DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
   params.obstacleAvoidanceType = 0;
-  params.separationWeight = 2.0f;
   params.queryFilterType = 0;
   on->crowd()->updateAgentParameters(crowdIndex_, &params);
   parametersDirty_ = false;
@@ -156,7 +157,8 @@ void NavMeshAgent::ResetPath() {
 bool NavMeshAgent::hasPath() const {
   const dtCrowdAgent* agent = crowdAgent();
   if (onLink_) return true;
-  return agent != nullptr && hasDestination_ && agent->targetState == DT_CROWDAGENT_TARGET_VALID;
+  return agent != nullptr && hasDestination_ && agent->targetState != DT_CROWDAGENT_TARGET_NONE &&
+         agent->targetState != DT_CROWDAGENT_TARGET_FAILED;
 }
 
 bool NavMeshAgent::pathPending() const {

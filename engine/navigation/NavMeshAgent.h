@@ -41,6 +41,7 @@ class NavMeshAgent : public Behaviour {
   const Vector3& destination() const noexcept { return destination_; }
   void setDestination(const Vector3& target) { SetDestination(target); }
   void ResetPath();
+  // A destination is set and not reached yet (also while its path is pending).
   bool hasPath() const;
   bool pathPending() const;
   NavMeshPathStatus pathStatus() const;
