@@ -46,11 +46,15 @@ void BuildThreadPool::StopWorkers() {
 void BuildThreadPool::RunIndices() {
   std::unique_lock<std::mutex> guard(lock_);
   while (body_ != nullptr && next_ < count_) {
-    const int index = next_++;
+    // Small pieces for few items (tiles), runs of them for many (sources).
+    const int chunk = std::max(1, count_ / (static_cast<int>(workers_.size() + 1) * 8));
+    const int first = next_;
+    const int last = std::min(count_, first + chunk);
+    next_ = last;
     const std::function<void(int)>* body = body_;
     ++active_;
     guard.unlock();
-    (*body)(index);
+    for (int index = first; index < last; ++index) (*body)(index);
     guard.lock();
     if (--active_ == 0 && next_ >= count_) finished_.notify_all();
   }

@@ -8,8 +8,8 @@
 
 namespace engine {
 
-// Worker threads for tiled builds. ParallelFor hands out indices one at a
-// time to the workers and the calling thread and returns when all are done;
+// Worker threads for tiled builds. ParallelFor hands out runs of indices
+// to the workers and the calling thread and returns when all are done;
 // one ParallelFor runs at a time (a second caller waits its turn).
 class BuildThreadPool {
  public:

@@ -153,23 +153,26 @@ std::uint64_t NavMeshBuildJob::TileHash(const NavMeshTileInput& input) const {
 
 void NavMeshBuildJob::Run() {
   const Matrix4x4 toLocal = Matrix4x4::TRS(position_, rotation_, Vector3::one()).inverse();
-  meshes_.clear();
-  meshes_.reserve(sources_.size());
-  for (const NavMeshBuildSource& source : sources_) meshes_.push_back(NavMeshInputMesh::FromSource(source, toLocal));
+  BuildThreadPool& pool = BuildThreadPool::Instance();
+  meshes_.assign(sources_.size(), NavMeshInputMesh{});
+  pool.ParallelFor(static_cast<int>(sources_.size()),
+                   [&](int i) { meshes_[i] = NavMeshInputMesh::FromSource(sources_[i], toLocal); });
 
   const int count = tilesX_ * tilesZ_;
   std::vector<std::vector<NavMeshTileLink>> links(static_cast<std::size_t>(count));
   AssignLinks(links);
   tiles_.assign(static_cast<std::size_t>(count), NavMeshTile{});
   std::vector<NavMeshTileInput> inputs(static_cast<std::size_t>(count));
-  std::vector<int> toBuild;
-  for (int i = 0; i < count; ++i) {
+  pool.ParallelFor(count, [&](int i) {
     inputs[i] = TileInput(i % tilesX_, i / tilesX_);
     inputs[i].links = std::move(links[i]);
+    tiles_[i].x = inputs[i].tileX;
+    tiles_[i].z = inputs[i].tileZ;
+    tiles_[i].hash = TileHash(inputs[i]);
+  });
+  std::vector<int> toBuild;
+  for (int i = 0; i < count; ++i) {
     NavMeshTile& tile = tiles_[i];
-    tile.x = inputs[i].tileX;
-    tile.z = inputs[i].tileZ;
-    tile.hash = TileHash(inputs[i]);
     if (i < static_cast<int>(previous_.size()) && previous_[i].hash == tile.hash && previous_[i].bytes) {
       tile.bytes = previous_[i].bytes;
       ++stats_.tilesReused;
@@ -178,7 +181,7 @@ void NavMeshBuildJob::Run() {
     }
   }
   stats_.tilesBuilt = static_cast<int>(toBuild.size());
-  BuildThreadPool::Instance().ParallelFor(static_cast<int>(toBuild.size()), [&](int k) {
+  pool.ParallelFor(static_cast<int>(toBuild.size()), [&](int k) {
     const int i = toBuild[k];
     tiles_[i].bytes = std::make_shared<const std::vector<unsigned char>>(NavMeshTileBuilder::Build(inputs[i]));
   });
