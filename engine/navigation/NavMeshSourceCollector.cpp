@@ -42,17 +42,19 @@ NavMeshBuildSource NavMeshSourceCollector::FromCollider(Collider& collider, int 
   NavMeshBuildSource source;
   source.area = area;
   source.component = Ref<Component>(&collider);
-  const Vector3 scale = Absolute(t.lossyScale());
   if (auto* box = collider.As<BoxCollider>()) {
     source.shape = NavMeshBuildSourceShape::Box;
-    source.transform = t.localToWorldMatrix() * Matrix4x4::Translate(box->center());
+    source.transform = t.localToWorldMatrix();
+    if (box->center() != Vector3::zero()) source.transform = source.transform * Matrix4x4::Translate(box->center());
     source.size = Absolute(box->size());
   } else if (auto* sphere = collider.As<SphereCollider>()) {
+    const Vector3 scale = Absolute(t.lossyScale());
     source.shape = NavMeshBuildSourceShape::Sphere;
     source.transform = Matrix4x4::TRS(t.TransformPoint(sphere->center()), t.rotation(), Vector3::one());
     const float d = 2.0f * std::fabs(sphere->radius()) * std::max({scale.x, scale.y, scale.z});
     source.size = {d, d, d};
   } else if (auto* capsule = collider.As<CapsuleCollider>()) {
+    const Vector3 scale = Absolute(t.lossyScale());
     const int axis = capsule->direction();
     source.shape = NavMeshBuildSourceShape::Capsule;
     source.transform = Matrix4x4::TRS(t.TransformPoint(capsule->center()), t.rotation() * AxisRotation(axis),
@@ -66,9 +68,13 @@ NavMeshBuildSource NavMeshSourceCollector::FromCollider(Collider& collider, int 
 void NavMeshSourceCollector::CollectSources(const Bounds& includedWorldBounds, int includedLayerMask,
                                             int defaultArea, const std::vector<NavMeshBuildMarkup>& markups,
                                             std::vector<NavMeshBuildSource>& results) {
-  const std::vector<Collider*> found =
+  std::vector<Collider*> found =
       Physics::OverlapBox(includedWorldBounds.center(), includedWorldBounds.extents(), Quaternion::identity(),
                           includedLayerMask, QueryTriggerInteraction::Ignore);
+  // Overlap answers come in no fixed order; builds must not depend on it.
+  std::sort(found.begin(), found.end(),
+            [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+  results.reserve(results.size() + found.size());
   for (Collider* collider : found) {
     GameObject* object = collider->gameObject();
     if (object == nullptr || collider->isTrigger() || !object->activeInHierarchy()) continue;
@@ -80,12 +86,6 @@ void NavMeshSourceCollector::CollectSources(const Bounds& includedWorldBounds, i
     }
     results.push_back(FromCollider(*collider, area));
   }
-  // Overlap answers come in no fixed order; builds must not depend on it.
-  std::sort(results.begin(), results.end(), [](const NavMeshBuildSource& a, const NavMeshBuildSource& b) {
-    const auto ida = a.component ? a.component->GetInstanceID() : 0;
-    const auto idb = b.component ? b.component->GetInstanceID() : 0;
-    return ida < idb;
-  });
 }
 
 }  // namespace engine
