@@ -20,10 +20,25 @@ class Builder {
 
   int Vertex(const Vector3& local) {
     const Vector3 p = matrix_.MultiplyPoint3x4(local);
-    mesh_.vertices.insert(mesh_.vertices.end(), {p.x, p.y, p.z});
+    // Non-finite points (bad meshes or transforms) would index the voxel grid with garbage.
+    finite_.push_back(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    mesh_.vertices.insert(mesh_.vertices.end(), {finite_.back() ? p.x : 0.0f, finite_.back() ? p.y : 0.0f,
+                                                 finite_.back() ? p.z : 0.0f});
     return static_cast<int>(mesh_.vertices.size() / 3) - 1;
   }
-  void Triangle(int a, int b, int c) { mesh_.triangles.insert(mesh_.triangles.end(), {a, b, c}); }
+  void Triangle(int a, int b, int c) {
+    if (finite_[a] && finite_[b] && finite_[c]) mesh_.triangles.insert(mesh_.triangles.end(), {a, b, c});
+  }
+  // Bounds of the vertices that triangles use.
+  void Measure() {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < 3; ++k) mesh_.bmin[k] = inf, mesh_.bmax[k] = -inf;
+    for (int index : mesh_.triangles)
+      for (int k = 0; k < 3; ++k) {
+        mesh_.bmin[k] = std::min(mesh_.bmin[k], mesh_.vertices[index * 3 + k]);
+        mesh_.bmax[k] = std::max(mesh_.bmax[k], mesh_.vertices[index * 3 + k]);
+      }
+  }
 
   void Box(const Vector3& size) {
     const Vector3 h = size * 0.5f;
@@ -79,6 +94,7 @@ class Builder {
 
   NavMeshInputMesh& mesh_;
   const Matrix4x4& matrix_;
+  std::vector<bool> finite_;
 };
 
 // Word at a time: this runs over every source's triangles on each update.
@@ -96,9 +112,9 @@ std::uint64_t Mix(std::uint64_t hash, const void* data, std::size_t size) {
 }
 
 // Convex hull of the vertices in x and z (monotone chain), counter-clockwise.
-std::vector<float> Outline(const std::vector<float>& vertices, float y) {
+std::vector<float> Outline(const std::vector<float>& vertices, const std::vector<int>& triangles, float y) {
   std::vector<std::pair<float, float>> points;
-  for (std::size_t i = 0; i < vertices.size(); i += 3) points.emplace_back(vertices[i], vertices[i + 2]);
+  for (int index : triangles) points.emplace_back(vertices[index * 3], vertices[index * 3 + 2]);
   std::sort(points.begin(), points.end());
   points.erase(std::unique(points.begin(), points.end()), points.end());
   if (points.size() < 3) return {};
@@ -150,14 +166,9 @@ NavMeshInputMesh NavMeshInputMesh::FromSource(const NavMeshBuildSource& source, 
       }
       break;
   }
-  const float inf = std::numeric_limits<float>::infinity();
-  for (int k = 0; k < 3; ++k) mesh.bmin[k] = inf, mesh.bmax[k] = -inf;
-  for (std::size_t i = 0; i < mesh.vertices.size(); i += 3)
-    for (int k = 0; k < 3; ++k) {
-      mesh.bmin[k] = std::min(mesh.bmin[k], mesh.vertices[i + k]);
-      mesh.bmax[k] = std::max(mesh.bmax[k], mesh.vertices[i + k]);
-    }
-  if (source.area == NavMeshAreas::kNotWalkable && !mesh.vertices.empty()) mesh.outline = Outline(mesh.vertices, mesh.bmin[1]);
+  builder.Measure();
+  if (source.area == NavMeshAreas::kNotWalkable && !mesh.triangles.empty())
+    mesh.outline = Outline(mesh.vertices, mesh.triangles, mesh.bmin[1]);
   std::uint64_t hash = 14695981039346656037ull;
   hash = Mix(hash, &mesh.area, sizeof mesh.area);
   hash = Mix(hash, mesh.vertices.data(), mesh.vertices.size() * sizeof(float));

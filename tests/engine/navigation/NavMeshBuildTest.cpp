@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "engine/navigation/NavMeshAreas.h"
@@ -86,8 +87,10 @@ TEST_F(NavMeshBuildTest, SphereAndCapsuleBlockTheFloorLikeTheirColliders) {
 
 TEST_F(NavMeshBuildTest, HandMadeMeshSourcesAreWalkable) {
   auto geometry = std::make_shared<NavMeshGeometry>();
-  geometry->vertices = {{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}, {-4, 0, 4}};
-  geometry->indices = {0, 2, 1, 0, 3, 2, 0, 1, 99};  // the last triangle points past the vertices
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  geometry->vertices = {{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}, {-4, 0, 4}, {nan, 0, 0}, {1e30f, 0, 0}};
+  // Past the vertices, through a NaN, and one too big to voxelise: all skipped or clipped.
+  geometry->indices = {0, 2, 1, 0, 3, 2, 0, 1, 99, 0, 4, 1, -1, 0, 1, 5, 0, 1};
   NavMeshBuildSource source;
   source.shape = NavMeshBuildSourceShape::Mesh;
   source.sourceObject = geometry;
