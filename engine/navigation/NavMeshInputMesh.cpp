@@ -14,14 +14,17 @@ namespace {
 constexpr int kRings = 6;      // latitude steps of a sphere or capsule cap
 constexpr int kSegments = 12;  // longitude steps
 
+constexpr float kMaxCoordinate = 1e7f;
+bool Usable(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
+
 class Builder {
  public:
   Builder(NavMeshInputMesh& mesh, const Matrix4x4& matrix) : mesh_(mesh), matrix_(matrix) {}
 
   int Vertex(const Vector3& local) {
     const Vector3 p = matrix_.MultiplyPoint3x4(local);
-    // Non-finite points (bad meshes or transforms) would index the voxel grid with garbage.
-    finite_.push_back(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    // Non-finite or absurdly far points (bad meshes or transforms) would overflow the voxel indices.
+    finite_.push_back(Usable(p.x) && Usable(p.y) && Usable(p.z));
     mesh_.vertices.insert(mesh_.vertices.end(), {finite_.back() ? p.x : 0.0f, finite_.back() ? p.y : 0.0f,
                                                  finite_.back() ? p.z : 0.0f});
     return static_cast<int>(mesh_.vertices.size() / 3) - 1;

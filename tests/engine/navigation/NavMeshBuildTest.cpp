@@ -89,7 +89,7 @@ TEST_F(NavMeshBuildTest, HandMadeMeshSourcesAreWalkable) {
   auto geometry = std::make_shared<NavMeshGeometry>();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   geometry->vertices = {{-4, 0, -4}, {4, 0, -4}, {4, 0, 4}, {-4, 0, 4}, {nan, 0, 0}, {1e30f, 0, 0}};
-  // Past the vertices, through a NaN, and one too big to voxelise: all skipped or clipped.
+  // Past the vertices, before them, through a NaN or a point too far to voxelise: all skipped.
   geometry->indices = {0, 2, 1, 0, 3, 2, 0, 1, 99, 0, 4, 1, -1, 0, 1, 5, 0, 1};
   NavMeshBuildSource source;
   source.shape = NavMeshBuildSourceShape::Mesh;
