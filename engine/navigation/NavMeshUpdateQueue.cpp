@@ -1,6 +1,7 @@
 #include "engine/navigation/NavMeshUpdateQueue.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/navigation/BuildThreadPool.h"
 #include "engine/navigation/NavMeshWorld.h"
 
 namespace engine {
@@ -10,7 +11,11 @@ NavMeshUpdateQueue& NavMeshUpdateQueue::Instance() {
   return queue;
 }
 
-NavMeshUpdateQueue::NavMeshUpdateQueue() : worker_([this] { WorkerLoop(); }) {}
+// The pool is made first so that it outlives the worker, which may be in a build at exit.
+NavMeshUpdateQueue::NavMeshUpdateQueue() {
+  BuildThreadPool::Instance();
+  worker_ = std::thread([this] { WorkerLoop(); });
+}
 
 NavMeshUpdateQueue::~NavMeshUpdateQueue() {
   {

@@ -237,6 +237,33 @@ TEST_F(NavMeshAgentTest, AgentsFollowAnUpdatedMesh) {
   EXPECT_LT(agent->transform()->position().z, -0.5f);
 }
 
+TEST_F(NavMeshAgentTest, AgentsLeaveWithTheirMeshOrWhenDisabledAndComeBackToTheirWalk) {
+  const Bounds box = WallScene();
+  Ref<NavMeshData> data = BuildAndAdd(box);
+  NavMeshAgent* agent = Agent("walker", {8, 0, -5});
+  ASSERT_TRUE(agent->SetDestination({8, 0, 5}));
+  Runtime::RunFrames(10, kFrame);
+
+  agent->setEnabled(false);
+  EXPECT_FALSE(agent->isOnNavMesh());
+  const Vector3 parked = agent->transform()->position();
+  Runtime::RunFrames(10, kFrame);
+  EXPECT_EQ(agent->transform()->position(), parked);
+  agent->setEnabled(true);
+  EXPECT_TRUE(agent->isOnNavMesh());
+
+  NavMesh::RemoveAllNavMeshData();
+  EXPECT_FALSE(agent->isOnNavMesh());
+  Runtime::RunFrames(5, kFrame);
+  EXPECT_EQ(agent->velocity(), Vector3::zero());
+  NavMesh::AddNavMeshData(data.get());
+  Runtime::Tick(kFrame);  // finds the mesh again, with the walk it was on
+  EXPECT_TRUE(agent->isOnNavMesh());
+  EXPECT_TRUE(agent->hasPath());
+  EXPECT_TRUE(RunUntilArrived(*agent));
+  EXPECT_LT(FlatDistance(agent->transform()->position(), {8, 0, 5}), 0.2f);
+}
+
 TEST_F(NavMeshAgentTest, SurfaceBuildsOnRequestAndLeavesTheWorldWhenDisabled) {
   WallScene();
   GameObject* holder = GameObject::Create("surface");
