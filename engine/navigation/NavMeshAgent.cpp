@@ -303,7 +303,7 @@ void NavMeshAgent::CompleteOffMeshLink() {
 }
 
 void NavMeshAgent::AdvanceLink(float deltaTime) {
-  if (!autoTraverseOffMeshLink_) return;
+  if (!autoTraverseOffMeshLink_ || isStopped_) return;
   const float length = Vector3::Distance(linkStart_, linkEnd_);
   linkProgress_ = length > 0.0f ? std::min(1.0f, linkProgress_ + speed_ * deltaTime / length) : 1.0f;
   nextPosition_ = Vector3::Lerp(linkStart_, linkEnd_, linkProgress_);

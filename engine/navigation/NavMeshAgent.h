@@ -22,7 +22,8 @@ class NavMeshInstance;
 // `angularSpeed` (unless updateRotation is off).
 //
 // Off-mesh links: on reaching one the agent leaves the crowd; with
-// autoTraverseOffMeshLink it crosses at `speed` in a straight line, else it
+// autoTraverseOffMeshLink it crosses at `speed` in a straight line (not while
+// stopped), else it
 // waits on the link until CompleteOffMeshLink puts it at the far end.
 class NavMeshAgent : public Behaviour {
   ENGINE_OBJECT(NavMeshAgent, Behaviour)

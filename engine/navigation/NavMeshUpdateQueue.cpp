@@ -23,6 +23,7 @@ NavMeshUpdateQueue::~NavMeshUpdateQueue() {
     stopping_ = true;
   }
   wake_.notify_all();
+  released_.notify_all();
   worker_.join();
 }
 
@@ -51,6 +52,9 @@ void NavMeshUpdateQueue::WorkerLoop() {
     if (stopping_) return;
     running_ = std::make_unique<Entry>(std::move(waiting_.front()));
     waiting_.pop_front();
+    taken_.notify_all();
+    released_.wait(guard, [&] { return !hold_ || stopping_; });
+    if (stopping_) return;
     guard.unlock();
     running_->job->Run();
     guard.lock();
@@ -63,6 +67,19 @@ void NavMeshUpdateQueue::WorkerLoop() {
 void NavMeshUpdateQueue::WaitForWorker() {
   std::unique_lock<std::mutex> guard(lock_);
   drained_.wait(guard, [&] { return waiting_.empty() && running_ == nullptr; });
+}
+
+void NavMeshUpdateQueue::HoldJobs(bool hold) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    hold_ = hold;
+  }
+  released_.notify_all();
+}
+
+void NavMeshUpdateQueue::WaitForRunning() {
+  std::unique_lock<std::mutex> guard(lock_);
+  taken_.wait(guard, [&] { return running_ != nullptr; });
 }
 
 bool NavMeshUpdateQueue::idle() const {

@@ -31,6 +31,11 @@ class NavMeshUpdateQueue final : public ISystem {
   // Blocks until the worker has nothing left to run; results still arrive
   // at the next frame start. For tests and tools, never inside a frame.
   void WaitForWorker();
+  // While held, the worker takes the next job but does not run it yet, so
+  // that tests can send requests while one is running. WaitForRunning blocks
+  // until the worker has taken a job.
+  void HoldJobs(bool hold);
+  void WaitForRunning();
   // Main thread: applies finished jobs now.
   void ApplyFinished();
   bool idle() const;
@@ -49,10 +54,13 @@ class NavMeshUpdateQueue final : public ISystem {
   mutable std::mutex lock_;
   std::condition_variable wake_;
   std::condition_variable drained_;
+  std::condition_variable taken_;
+  std::condition_variable released_;
   std::deque<Entry> waiting_;
   std::unique_ptr<Entry> running_;
   std::vector<Entry> finished_;
   bool stopping_ = false;
+  bool hold_ = false;
   bool registered_ = false;
   std::thread worker_;
 };

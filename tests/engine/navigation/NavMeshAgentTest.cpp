@@ -205,6 +205,20 @@ TEST_F(NavMeshAgentLinkTest, AgentsCrossLinksByThemselves) {
   EXPECT_LT(FlatDistance(agent->transform()->position(), {8, 0, 0}), 0.2f);
 }
 
+TEST_F(NavMeshAgentLinkTest, StoppedAgentsHoldStillOnALink) {
+  NavMeshAgent* agent = Agent("walker", {0, 0, 0});
+  ASSERT_TRUE(agent->SetDestination({8, 0, 0}));
+  ASSERT_TRUE(Runtime::RunUntil([&] { return agent->isOnOffMeshLink(); }, 300, kFrame));
+  agent->setIsStopped(true);
+  const Vector3 held = agent->transform()->position();
+  Runtime::RunFrames(20, kFrame);
+  EXPECT_EQ(agent->transform()->position(), held);
+  EXPECT_TRUE(agent->isOnOffMeshLink());
+  agent->setIsStopped(false);
+  EXPECT_TRUE(RunUntilArrived(*agent));
+  EXPECT_LT(FlatDistance(agent->transform()->position(), {8, 0, 0}), 0.2f);
+}
+
 TEST_F(NavMeshAgentLinkTest, WithoutAutomaticTraversalTheAgentWaitsOnTheLink) {
   NavMeshAgent* agent = Agent("walker", {0, 0, 0});
   agent->setAutoTraverseOffMeshLink(false);

@@ -39,18 +39,25 @@ TEST_F(NavMeshUpdateTest, RequestsWhileOneRunsAreCoalescedAndTheLastOneWins) {
   const Bounds box = WallScene();
   BoxCollider* crate = Box("crate", {-7, 0.5f, -7}, {1, 1, 1});
   Ref<NavMeshData> data = BuildAndAdd(box);
-
-  std::vector<Ref<NavMeshUpdateOperation>> ops;
-  for (const Vector3& at : {Vector3{-6, 0.5f, -6}, Vector3{6, 0.5f, 6}, Vector3{-6, 0.5f, 6}}) {
+  NavMeshUpdateQueue& queue = NavMeshUpdateQueue::Instance();
+  auto request = [&](const Vector3& at) {
     crate->transform()->setPosition(at);
-    ops.push_back(NavMeshBuilder::UpdateNavMeshDataAsync(data.get(), Settings(), SourcesIn(box), box));
-  }
-  // Whether or not the first had started, the last two share one waiting slot.
-  EXPECT_EQ(ops[1], ops[2]);
+    return NavMeshBuilder::UpdateNavMeshDataAsync(data.get(), Settings(), SourcesIn(box), box);
+  };
+
+  queue.HoldJobs(true);
+  Ref<NavMeshUpdateOperation> running = request({-6, 0.5f, -6});
+  queue.WaitForRunning();
+  Ref<NavMeshUpdateOperation> second = request({6, 0.5f, 6});
+  Ref<NavMeshUpdateOperation> third = request({-6, 0.5f, 6});
+  queue.HoldJobs(false);
+  EXPECT_NE(running, second);
+  EXPECT_EQ(second, third);  // one waiting slot per data, the newest inputs in it
+
   NavMeshBuilder::WaitForAsyncUpdates();
   Runtime::Tick(1.0f / 60);
-  for (const auto& op : ops) EXPECT_TRUE(op->isDone());
-  // The newest inputs are what the world has: the crate at (-6, 6) only.
+  EXPECT_TRUE(running->isDone() && second->isDone());
+  // What the world has is the newest request: the crate at (-6, 6) only.
   EXPECT_FALSE(Walkable({-6, 0, 6}));
   EXPECT_TRUE(Walkable({6, 0, 6}));
   EXPECT_TRUE(Walkable({-6, 0, -6}));
@@ -61,11 +68,16 @@ TEST_F(NavMeshUpdateTest, AnUpdateUndoingTheOneBeforeItRestoresTheWorldMesh) {
   const Bounds box = WallScene();
   BoxCollider* crate = Box("crate", {-7, 0.5f, -7}, {1, 1, 1});
   Ref<NavMeshData> data = BuildAndAdd(box);
-  Ref<NavMeshUpdateOperation> moved, back;
+  // The second request starts from the tiles before the first: it must still
+  // put back the tile the first one changed.
+  NavMeshUpdateQueue::Instance().HoldJobs(true);
   crate->transform()->setPosition({-6, 0.5f, -6});
-  moved = NavMeshBuilder::UpdateNavMeshDataAsync(data.get(), Settings(), SourcesIn(box), box);
+  Ref<NavMeshUpdateOperation> moved = NavMeshBuilder::UpdateNavMeshDataAsync(data.get(), Settings(), SourcesIn(box), box);
+  NavMeshUpdateQueue::Instance().WaitForRunning();
   crate->transform()->setPosition({-7, 0.5f, -7});
-  back = NavMeshBuilder::UpdateNavMeshDataAsync(data.get(), Settings(), SourcesIn(box), box);
+  Ref<NavMeshUpdateOperation> back = NavMeshBuilder::UpdateNavMeshDataAsync(data.get(), Settings(), SourcesIn(box), box);
+  NavMeshUpdateQueue::Instance().HoldJobs(false);
+  EXPECT_NE(moved, back);
   NavMeshBuilder::WaitForAsyncUpdates();
   Runtime::Tick(1.0f / 60);
   EXPECT_TRUE(moved->isDone() && back->isDone());

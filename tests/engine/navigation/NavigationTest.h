@@ -12,6 +12,7 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAreaCosts.h"
 #include "engine/navigation/NavMeshBuilder.h"
+#include "engine/navigation/NavMeshUpdateQueue.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -27,6 +28,7 @@ class NavigationTest : public ::testing::Test {
     threads_ = NavMeshBuilder::buildThreads();
   }
   void TearDown() override {
+    NavMeshUpdateQueue::Instance().HoldJobs(false);  // a failed test may have left it held
     NavMeshBuilder::WaitForAsyncUpdates();
     Reset();
     NavMeshBuilder::setVoxelBudget(NavMeshBuilder::kDefaultVoxelBudget);
