@@ -178,18 +178,24 @@ NavMeshPathStatus NavMeshAgent::pathStatus() const {
 
 Ref<NavMeshPath> NavMeshAgent::path() const {
   Ref<NavMeshPath> result(new NavMeshPath());
+  GetPath(*result);
+  return result;
+}
+
+void NavMeshAgent::GetPath(NavMeshPath& out) const {
+  out.ClearCorners();
   const dtCrowdAgent* agent = crowdAgent();
   NavMeshInstance* on = instance();
-  if (agent == nullptr || !hasPath()) return result;
+  if (agent == nullptr || !hasPath()) return;
   constexpr int kMax = 256;
   float corners[kMax * 3];
   int count = 0;
   on->query()->findStraightPath(agent->npos, agent->corridor.getTarget(), agent->corridor.getPath(),
                                 agent->corridor.getPathCount(), corners, nullptr, nullptr, &count, kMax);
-  std::vector<Vector3> points(static_cast<std::size_t>(count));
+  std::vector<Vector3>& points = out.mutableCorners();
+  points.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) points[i] = on->ToWorld(FromArray(corners + i * 3));
-  result->Set(std::move(points), pathStatus());
-  return result;
+  out.setStatus(pathStatus());
 }
 
 bool NavMeshAgent::CalculatePath(const Vector3& target, NavMeshPath& out) const {

@@ -48,6 +48,8 @@ class NavMeshAgent : public Behaviour {
   NavMeshPathStatus pathStatus() const;
   // Corners from the agent to its destination (empty without a path).
   Ref<NavMeshPath> path() const;
+  // The same into a path the caller keeps (no allocation once it has room).
+  void GetPath(NavMeshPath& out) const;
   bool CalculatePath(const Vector3& target, NavMeshPath& out) const;
   // Infinity while the end of the path is beyond the corners looked at.
   float remainingDistance() const;
