@@ -278,6 +278,26 @@ TEST_F(NavMeshAgentTest, AgentsLeaveWithTheirMeshOrWhenDisabledAndComeBackToThei
   EXPECT_LT(FlatDistance(agent->transform()->position(), {8, 0, 5}), 0.2f);
 }
 
+TEST_F(NavMeshAgentTest, AgentsWalkOnAMovedAndTurnedInstanceInWorldSpace) {
+  Floor({0, 0, 0}, 4, 12);  // long in z
+  const Bounds box = BoxAround({0, 1, 0}, {4, 4, 12});
+  Ref<NavMeshData> data = NavMeshBuilder::BuildNavMeshData(Settings(), SourcesIn(box), box, {}, Quaternion::identity());
+  Runtime::Shutdown();
+  // A quarter turn round y: long in x, from (-6, 5, 50) to (6, 5, 50).
+  NavMesh::AddNavMeshData(data.get(), {0, 5, 50}, Quaternion::Euler(0, 90, 0));
+  NavMeshAgent* agent = Agent("walker", {-4, 5, 50});
+  ASSERT_TRUE(agent->isOnNavMesh());
+  agent->Move({0, 0, 1});  // world +z is across the turned strip
+  EXPECT_NEAR(agent->nextPosition().z, 51.0f, 0.05f);
+  ASSERT_TRUE(agent->SetDestination({4, 5, 50}));
+  Runtime::RunFrames(15, kFrame);
+  EXPECT_GT(agent->velocity().x, 0.5f);  // heading along world +x
+  EXPECT_GT(agent->transform()->forward().x, 0.5f);
+  ASSERT_TRUE(RunUntilArrived(*agent));
+  EXPECT_LT(FlatDistance(agent->transform()->position(), {4, 5, 50}), 0.2f);
+  EXPECT_NEAR(agent->transform()->position().y, 5.0f, 0.2f);
+}
+
 TEST_F(NavMeshAgentTest, SurfaceBuildsOnRequestAndLeavesTheWorldWhenDisabled) {
   WallScene();
   GameObject* holder = GameObject::Create("surface");
