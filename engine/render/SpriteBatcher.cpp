@@ -1,0 +1,93 @@
+#include "engine/render/SpriteBatcher.h"
+
+#include "engine/math/Color32.h"
+#include "engine/render/Shader.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace engine {
+namespace {
+
+std::uint32_t Pack(const Color& color) {
+  const Color32 c(color);
+  return static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
+         static_cast<std::uint32_t>(c.b) << 16 | static_cast<std::uint32_t>(c.a) << 24;
+}
+
+Vector3 Apply(const Matrix4x4& m, float x, float y) {
+  return {m.m00 * x + m.m01 * y + m.m03, m.m10 * x + m.m11 * y + m.m13, m.m20 * x + m.m21 * y + m.m23};
+}
+
+const Texture* MainTexture(const SpriteRenderer& renderer) {
+  if (const MaterialPropertyBlock* block = renderer.propertyBlock())
+    if (const Texture* texture = block->GetTexture("_MainTex")) return texture;
+  return renderer.sprite()->texture();
+}
+
+DrawBatch StateOf(const SpriteRenderer& renderer) {
+  DrawBatch state;
+  state.texture = MainTexture(renderer);
+  const Material* material = renderer.sharedMaterial();
+  state.material = material;
+  state.shader = material != nullptr ? material->shader() : Shader::spriteDefault();
+  state.properties = renderer.propertyBlock();
+  state.maskInteraction = renderer.maskInteraction();
+  return state;
+}
+
+}  // namespace
+
+bool SpriteBatcher::MakeQuad(const SpriteRenderer& renderer, const Matrix4x4& localToWorld, Quad& quad) {
+  const Sprite* sprite = renderer.sprite();
+  if (sprite == nullptr || sprite->texture() == nullptr) return false;
+  float width, height;
+  if (renderer.drawMode() == SpriteDrawMode::Simple) {
+    width = sprite->rect().width / sprite->pixelsPerUnit();
+    height = sprite->rect().height / sprite->pixelsPerUnit();
+  } else {
+    width = renderer.size().x;
+    height = renderer.size().y;
+  }
+  float x0 = -sprite->pivot().x * width, x1 = x0 + width;
+  float y0 = -sprite->pivot().y * height, y1 = y0 + height;
+  // Mirroring about the pivot (the origin) swaps and negates the edges; the
+  // corners keep their texture corners, so the picture mirrors too.
+  if (renderer.flipX()) x0 = -x0, x1 = -x1;
+  if (renderer.flipY()) y0 = -y0, y1 = -y1;
+  quad.corners[0] = Apply(localToWorld, x0, y0);
+  quad.corners[1] = Apply(localToWorld, x1, y0);
+  quad.corners[2] = Apply(localToWorld, x1, y1);
+  quad.corners[3] = Apply(localToWorld, x0, y1);
+  return true;
+}
+
+void SpriteBatcher::Clear() {
+  vertices_.clear();
+  batches_.clear();
+}
+
+void SpriteBatcher::Add(const SpriteRenderer& renderer, const Quad& quad) {
+  const Sprite& sprite = *renderer.sprite();
+  const Texture2D& texture = *sprite.texture();
+  const Rect& rect = sprite.textureRect();
+  // Textures are uploaded bottom row first, so v runs up like texel y.
+  const float invW = 1.0f / static_cast<float>(texture.width());
+  const float invH = 1.0f / static_cast<float>(texture.height());
+  const float u0 = rect.x * invW, u1 = (rect.x + rect.width) * invW;
+  const float v0 = rect.y * invH, v1 = (rect.y + rect.height) * invH;
+  const std::uint32_t color = Pack(renderer.color());
+  const float us[4] = {u0, u1, u1, u0};
+  const float vs[4] = {v0, v0, v1, v1};
+  for (int i = 0; i < 4; ++i)
+    vertices_.push_back({quad.corners[i].x, quad.corners[i].y, quad.corners[i].z, us[i], vs[i], color});
+
+  DrawBatch state = StateOf(renderer);
+  if (!batches_.empty() && batches_.back().SharesStateWith(state)) {
+    ++batches_.back().quadCount;
+    return;
+  }
+  state.firstQuad = static_cast<std::uint32_t>(vertices_.size() / 4 - 1);
+  state.quadCount = 1;
+  batches_.push_back(state);
+}
+
+}  // namespace engine

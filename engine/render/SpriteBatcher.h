@@ -1,0 +1,42 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/DrawBatch.h"
+#include "engine/render/SpriteVertex.h"
+
+namespace engine {
+
+class SpriteRenderer;
+
+// Turns sprite renderers, in draw order, into one vertex stream (four
+// vertices a quad) and the fewest batches that order allows: a quad joins
+// the batch before it when texture, shader, material, property block and
+// mask state are the same. The buffers are kept between frames.
+class SpriteBatcher {
+ public:
+  struct Quad {
+    Vector3 corners[4];  // world space: bottom-left, bottom-right, top-right, top-left
+  };
+
+  // The renderer's quad through `localToWorld`: the sprite's rect around its
+  // pivot in units (pixelsPerUnit), or `size` outside the Simple draw mode,
+  // mirrored about the pivot by the flips. False when there is nothing to
+  // draw (no sprite, or a sprite without a texture).
+  static bool MakeQuad(const SpriteRenderer& renderer, const Matrix4x4& localToWorld, Quad& quad);
+
+  void Clear();
+  void Add(const SpriteRenderer& renderer, const Quad& quad);
+
+  std::span<const SpriteVertex> vertices() const noexcept { return vertices_; }
+  std::span<const DrawBatch> batches() const noexcept { return batches_; }
+
+ private:
+  std::vector<SpriteVertex> vertices_;
+  std::vector<DrawBatch> batches_;
+};
+
+}  // namespace engine

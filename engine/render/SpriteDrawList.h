@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Matrix4x4.h"
+#include "engine/render/RenderOrder.h"
+#include "engine/render/SpriteBatcher.h"
+
+namespace engine {
+
+class Camera;
+
+// What one camera draws of the sprite renderers: every renderer gets a sort
+// key (sorting layer, order, distance along the view), the kept order is
+// repaired, and the renderers the camera sees (enabled, active, on a layer
+// of its culling mask, inside its view) are batched in that order. One per
+// camera, so each keeps its own order from frame to frame.
+class SpriteDrawList {
+ public:
+  struct Stats {
+    std::size_t renderers = 0;   // sprite renderers considered
+    std::size_t drawn = 0;       // quads that passed culling
+    std::size_t batches = 0;     // draw calls
+    std::size_t textureChanges = 0;  // batch boundaries that switch texture
+    std::size_t resorted = 0;    // keys that changed since the last build
+    bool fullSort = false;
+  };
+
+  // Sorts and batches for `camera` seen through `viewProjection`.
+  void Build(const Camera& camera, const Matrix4x4& viewProjection);
+
+  const SpriteBatcher& batcher() const noexcept { return batcher_; }
+  const Stats& stats() const noexcept { return stats_; }
+
+ private:
+  void ComputeKeys(const Camera& camera);
+  void BatchVisible(const Camera& camera, const Matrix4x4& viewProjection);
+
+  RenderOrder order_;
+  std::vector<SortKey> keys_;
+  std::uint64_t registryVersion_ = 0;
+  SpriteBatcher batcher_;
+  Stats stats_;
+};
+
+}  // namespace engine
