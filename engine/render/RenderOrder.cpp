@@ -39,6 +39,9 @@ void RenderOrder::FullSort(std::span<const SortKey> keys) {
   for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
   std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
   isChanged_.assign(keys.size(), 0);
+  // Room for every repair this size allows, so repairs never allocate.
+  changed_.reserve(keys.size() / kRepairDivisor + 1);
+  merged_.reserve(keys.size());
   lastChanged_ = keys.size();
   lastFull_ = true;
 }

@@ -105,6 +105,9 @@ class GlSceneTest : public ::testing::Test {
     return shot ? shot->image() : Image();
   }
 
+  // Screen pixel of a world coordinate (the fixture's camera: 16 pixels a unit, origin at the centre).
+  static int Px(float world) { return static_cast<int>(world * 16 + 32); }
+
   // The screen pixel at (x, y) from the bottom-left.
   static Color32 At(const Image& image, int x, int y) {
     const Image::Rgba p = image.GetPixel(x, image.height() - 1 - y);

@@ -14,9 +14,6 @@ constexpr Color32 kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255,
 
 using SpriteDrawingTest = GlSceneTest;
 
-// Screen pixel of a world point (the fixture's camera: 16 pixels a unit, origin at the centre).
-int Px(float world) { return static_cast<int>(world * 16 + 32); }
-
 TEST_F(SpriteDrawingTest, SortsByLayerThenOrderThenDistance) {
   MakeCamera();
   // Made in an order unlike the drawing order, so creation order cannot pass for sorting.
