@@ -39,10 +39,12 @@ DrawBatch StateOf(const SpriteRenderer& renderer) {
 bool SpriteBatcher::MakeQuad(const SpriteRenderer& renderer, const Matrix4x4& localToWorld, Quad& quad) {
   const Sprite* sprite = renderer.sprite();
   if (sprite == nullptr || sprite->texture() == nullptr) return false;
+  const Texture2D& texture = *sprite->texture();
+  const Rect& rect = sprite->textureRect();
   float width, height;
   if (renderer.drawMode() == SpriteDrawMode::Simple) {
-    width = sprite->rect().width / sprite->pixelsPerUnit();
-    height = sprite->rect().height / sprite->pixelsPerUnit();
+    width = rect.width / sprite->pixelsPerUnit();
+    height = rect.height / sprite->pixelsPerUnit();
   } else {
     width = renderer.size().x;
     height = renderer.size().y;
@@ -57,6 +59,15 @@ bool SpriteBatcher::MakeQuad(const SpriteRenderer& renderer, const Matrix4x4& lo
   quad.corners[1] = Apply(localToWorld, x1, y0);
   quad.corners[2] = Apply(localToWorld, x1, y1);
   quad.corners[3] = Apply(localToWorld, x0, y1);
+  // Textures are uploaded bottom row first, so v runs up like texel y.
+  const float invW = 1.0f / static_cast<float>(texture.width());
+  const float invH = 1.0f / static_cast<float>(texture.height());
+  quad.u0 = rect.x * invW;
+  quad.u1 = (rect.x + rect.width) * invW;
+  quad.v0 = rect.y * invH;
+  quad.v1 = (rect.y + rect.height) * invH;
+  quad.color = Pack(renderer.color());
+  quad.state = StateOf(renderer);
   return true;
 }
 
@@ -65,29 +76,20 @@ void SpriteBatcher::Clear() {
   batches_.clear();
 }
 
-void SpriteBatcher::Add(const SpriteRenderer& renderer, const Quad& quad) {
-  const Sprite& sprite = *renderer.sprite();
-  const Texture2D& texture = *sprite.texture();
-  const Rect& rect = sprite.textureRect();
-  // Textures are uploaded bottom row first, so v runs up like texel y.
-  const float invW = 1.0f / static_cast<float>(texture.width());
-  const float invH = 1.0f / static_cast<float>(texture.height());
-  const float u0 = rect.x * invW, u1 = (rect.x + rect.width) * invW;
-  const float v0 = rect.y * invH, v1 = (rect.y + rect.height) * invH;
-  const std::uint32_t color = Pack(renderer.color());
-  const float us[4] = {u0, u1, u1, u0};
-  const float vs[4] = {v0, v0, v1, v1};
-  for (int i = 0; i < 4; ++i)
-    vertices_.push_back({quad.corners[i].x, quad.corners[i].y, quad.corners[i].z, us[i], vs[i], color});
-
-  DrawBatch state = StateOf(renderer);
-  if (!batches_.empty() && batches_.back().SharesStateWith(state)) {
+void SpriteBatcher::Add(const Quad& quad) {
+  const Vector3* c = quad.corners;
+  vertices_.push_back({c[0].x, c[0].y, c[0].z, quad.u0, quad.v0, quad.color});
+  vertices_.push_back({c[1].x, c[1].y, c[1].z, quad.u1, quad.v0, quad.color});
+  vertices_.push_back({c[2].x, c[2].y, c[2].z, quad.u1, quad.v1, quad.color});
+  vertices_.push_back({c[3].x, c[3].y, c[3].z, quad.u0, quad.v1, quad.color});
+  if (!batches_.empty() && batches_.back().SharesStateWith(quad.state)) {
     ++batches_.back().quadCount;
     return;
   }
-  state.firstQuad = static_cast<std::uint32_t>(vertices_.size() / 4 - 1);
-  state.quadCount = 1;
-  batches_.push_back(state);
+  DrawBatch batch = quad.state;
+  batch.firstQuad = static_cast<std::uint32_t>(vertices_.size() / 4 - 1);
+  batch.quadCount = 1;
+  batches_.push_back(batch);
 }
 
 }  // namespace engine

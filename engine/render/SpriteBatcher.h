@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -18,8 +19,13 @@ class SpriteRenderer;
 // mask state are the same. The buffers are kept between frames.
 class SpriteBatcher {
  public:
+  // Everything one renderer's quad needs, gathered once per frame in a flat
+  // array so the walk in draw order reads no renderer objects.
   struct Quad {
     Vector3 corners[4];  // world space: bottom-left, bottom-right, top-right, top-left
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    std::uint32_t color = 0;
+    DrawBatch state;  // firstQuad and quadCount unused
   };
 
   // The renderer's quad through `localToWorld`: the sprite's rect around its
@@ -29,7 +35,7 @@ class SpriteBatcher {
   static bool MakeQuad(const SpriteRenderer& renderer, const Matrix4x4& localToWorld, Quad& quad);
 
   void Clear();
-  void Add(const SpriteRenderer& renderer, const Quad& quad);
+  void Add(const Quad& quad);
 
   std::span<const SpriteVertex> vertices() const noexcept { return vertices_; }
   std::span<const DrawBatch> batches() const noexcept { return batches_; }

@@ -34,7 +34,7 @@ bool InsideView(const SpriteBatcher::Quad& quad, const Matrix4x4& m) {
 }  // namespace
 
 void SpriteDrawList::Build(const Camera& camera, const Matrix4x4& viewProjection) {
-  ComputeKeys(camera);
+  Prepare(camera, viewProjection);
   const bool membershipChanged = registryVersion_ != SpriteRendererRegistry::version();
   registryVersion_ = SpriteRendererRegistry::version();
   order_.Update(keys_, membershipChanged);
@@ -42,35 +42,35 @@ void SpriteDrawList::Build(const Camera& camera, const Matrix4x4& viewProjection
   stats_.renderers = keys_.size();
   stats_.resorted = order_.lastChanged();
   stats_.fullSort = order_.lastWasFullSort();
-  BatchVisible(camera, viewProjection);
+  BatchVisible();
 }
 
-void SpriteDrawList::ComputeKeys(const Camera& camera) {
+void SpriteDrawList::Prepare(const Camera& camera, const Matrix4x4& viewProjection) {
   const Transform* view = camera.transform();
   const Vector3 eye = view != nullptr ? view->position() : Vector3::zero();
   const Vector3 forward = view != nullptr ? view->forward() : Vector3::forward();
+  const int mask = camera.cullingMask();
   const auto renderers = SpriteRendererRegistry::all();
   keys_.resize(renderers.size());
+  quads_.resize(renderers.size());
+  visible_.resize(renderers.size());
   for (std::size_t i = 0; i < renderers.size(); ++i) {
     const SpriteRenderer& r = *renderers[i];
     const Transform* t = r.transform();
-    const float distance = t != nullptr ? Vector3::Dot(t->position() - eye, forward) : 0.0f;
+    const Matrix4x4* world = t != nullptr ? &t->localToWorldMatrix() : nullptr;
+    const float distance = world != nullptr ? Vector3::Dot(world->GetPosition() - eye, forward) : 0.0f;
     keys_[i] = SortKey::Make(r.sortingLayerValue(), r.sortingOrder(), distance,
                              static_cast<std::uint32_t>(r.GetInstanceID()));
+    visible_[i] = Drawable(r, mask) && SpriteBatcher::MakeQuad(r, *world, quads_[i]) &&
+                  InsideView(quads_[i], viewProjection);
   }
 }
 
-void SpriteDrawList::BatchVisible(const Camera& camera, const Matrix4x4& viewProjection) {
+void SpriteDrawList::BatchVisible() {
   batcher_.Clear();
-  const auto renderers = SpriteRendererRegistry::all();
-  const int mask = camera.cullingMask();
-  SpriteBatcher::Quad quad;
   for (std::uint32_t slot : order_.order()) {
-    const SpriteRenderer& r = *renderers[slot];
-    if (!Drawable(r, mask)) continue;
-    if (!SpriteBatcher::MakeQuad(r, r.transform()->localToWorldMatrix(), quad)) continue;
-    if (!InsideView(quad, viewProjection)) continue;
-    batcher_.Add(r, quad);
+    if (!visible_[slot]) continue;
+    batcher_.Add(quads_[slot]);
     ++stats_.drawn;
   }
   const auto batches = batcher_.batches();

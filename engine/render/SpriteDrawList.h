@@ -34,11 +34,15 @@ class SpriteDrawList {
   const Stats& stats() const noexcept { return stats_; }
 
  private:
-  void ComputeKeys(const Camera& camera);
-  void BatchVisible(const Camera& camera, const Matrix4x4& viewProjection);
+  // One pass over the renderers in slot order (memory order): sort key,
+  // whether the camera sees it, and its quad, into flat arrays.
+  void Prepare(const Camera& camera, const Matrix4x4& viewProjection);
+  void BatchVisible();
 
   RenderOrder order_;
   std::vector<SortKey> keys_;
+  std::vector<SpriteBatcher::Quad> quads_;  // by slot
+  std::vector<std::uint8_t> visible_;       // by slot
   std::uint64_t registryVersion_ = 0;
   SpriteBatcher batcher_;
   Stats stats_;

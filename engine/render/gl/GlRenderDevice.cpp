@@ -110,6 +110,9 @@ void GlRenderDevice::BeginPass(const RenderPass& pass) {
     clear |= GL_DEPTH_BUFFER_BIT;
   }
   if (clear != 0) glClear(clear);
+  // Clipping keeps the triangles inside the viewport; a scissor would only
+  // slow the rasterizer's set-up.
+  glDisable(GL_SCISSOR_TEST);
   // Sprites are drawn back to front in sorted order: no depth test, straight alpha.
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -117,6 +120,8 @@ void GlRenderDevice::BeginPass(const RenderPass& pass) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   viewProjection_ = pass.viewProjection;
   currentProgram_ = 0;
+  uniformsMaterial_ = nullptr;
+  uniformsProperties_ = nullptr;
 }
 
 GlProgram* GlRenderDevice::ProgramFor(const Shader* shader) {
@@ -148,15 +153,22 @@ void GlRenderDevice::BindTexture(int unit, GLuint texture) {
 }
 
 void GlRenderDevice::ApplyBatch(const DrawBatch& batch, GlProgram& program) {
+  bool sameValues = batch.material == uniformsMaterial_ && batch.properties == uniformsProperties_;
   if (currentProgram_ != program.id()) {
     glUseProgram(program.id());
     currentProgram_ = program.id();
     ++counters_.programChanges;
     if (program.viewProjection() >= 0) glUniformMatrix4fv(program.viewProjection(), 1, GL_FALSE, &viewProjection_.m00);
+    sameValues = false;
   }
+  // Values cannot change during a pass, so a batch with the last batch's
+  // material and block only needs its textures.
+  uniformsMaterial_ = batch.material;
+  uniformsProperties_ = batch.properties;
   for (const GlProgram::Uniform& uniform : program.uniforms()) {
     if (uniform.location < 0) continue;
     const ShaderProperty& property = uniform.property;
+    if (sameValues && property.type != ShaderPropertyType::Texture) continue;
     switch (property.type) {
       case ShaderPropertyType::Float:
         glUniform1f(uniform.location, FloatValue(property, batch.material, batch.properties));
@@ -203,7 +215,6 @@ void GlRenderDevice::DrawSprites(std::span<const SpriteVertex> vertices, std::sp
 }
 
 void GlRenderDevice::EndPass() {
-  glDisable(GL_SCISSOR_TEST);
   inPass_ = false;
 }
 

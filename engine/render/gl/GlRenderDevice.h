@@ -64,6 +64,8 @@ class GlRenderDevice : public RenderDevice {
   std::unordered_map<int, std::unique_ptr<GlProgram>> programs_;  // by shader instance id; null: failed to build
   GLuint white_ = 0;
   GLuint currentProgram_ = 0;
+  const Material* uniformsMaterial_ = nullptr;  // whose values the current program holds
+  const MaterialPropertyBlock* uniformsProperties_ = nullptr;
   GLuint boundTextures_[8] = {};
   int activeUnit_ = 0;
   Matrix4x4 viewProjection_ = Matrix4x4::identity();

@@ -49,10 +49,9 @@ void GlStreamBuffer::Upload(std::span<const SpriteVertex> vertices) {
   glBindVertexArray(vertexArray_);
   glBindBuffer(GL_ARRAY_BUFFER, vertices_);
   EnsureIndices(vertices.size() / 4);
-  const std::size_t bytes = vertices.size_bytes();
-  if (bytes > vertexCapacity_) vertexCapacity_ = std::max(bytes, vertexCapacity_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
-  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+  // Re-specifying the storage orphans last frame's, so the driver need not
+  // wait for draws still reading it; one call copies the frame's vertices.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
 }
 
 }  // namespace engine::gl

@@ -9,9 +9,10 @@
 
 namespace engine::gl {
 
-// The sprite vertex stream: one vertex buffer refilled every pass (orphaned
-// first, so the driver need not wait for the last frame's draws) and one
-// index buffer of quads that only grows. Both are kept for the device's life.
+// The sprite vertex stream: one vertex buffer refilled every pass (its
+// storage orphaned, so the driver need not wait for the last frame's draws)
+// and one index buffer of quads that only grows. Both are kept for the
+// device's life.
 class GlStreamBuffer {
  public:
   GlStreamBuffer();
@@ -28,7 +29,6 @@ class GlStreamBuffer {
   GLuint vertexArray_ = 0;
   GLuint vertices_ = 0;
   GLuint indices_ = 0;
-  std::size_t vertexCapacity_ = 0;  // bytes
   std::size_t quadCapacity_ = 0;
 };
 
