@@ -1,16 +1,19 @@
 #include "engine/render/SpriteBatcher.h"
 
-#include "engine/math/Color32.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace engine {
 namespace {
 
+// One channel to a byte, rounded to nearest (a tint needs no half-to-even).
+std::uint32_t Byte(float channel) {
+  const float clamped = channel < 0.0f ? 0.0f : channel > 1.0f ? 1.0f : channel;
+  return static_cast<std::uint32_t>(clamped * 255.0f + 0.5f);
+}
+
 std::uint32_t Pack(const Color& color) {
-  const Color32 c(color);
-  return static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
-         static_cast<std::uint32_t>(c.b) << 16 | static_cast<std::uint32_t>(c.a) << 24;
+  return Byte(color.r) | Byte(color.g) << 8 | Byte(color.b) << 16 | Byte(color.a) << 24;
 }
 
 Vector3 Apply(const Matrix4x4& m, float x, float y) {
@@ -78,10 +81,13 @@ void SpriteBatcher::Clear() {
 
 void SpriteBatcher::Add(const Quad& quad) {
   const Vector3* c = quad.corners;
-  vertices_.push_back({c[0].x, c[0].y, c[0].z, quad.u0, quad.v0, quad.color});
-  vertices_.push_back({c[1].x, c[1].y, c[1].z, quad.u1, quad.v0, quad.color});
-  vertices_.push_back({c[2].x, c[2].y, c[2].z, quad.u1, quad.v1, quad.color});
-  vertices_.push_back({c[3].x, c[3].y, c[3].z, quad.u0, quad.v1, quad.color});
+  const std::size_t at = vertices_.size();
+  vertices_.resize(at + 4);
+  SpriteVertex* v = &vertices_[at];
+  v[0] = {c[0].x, c[0].y, c[0].z, quad.u0, quad.v0, quad.color};
+  v[1] = {c[1].x, c[1].y, c[1].z, quad.u1, quad.v0, quad.color};
+  v[2] = {c[2].x, c[2].y, c[2].z, quad.u1, quad.v1, quad.color};
+  v[3] = {c[3].x, c[3].y, c[3].z, quad.u0, quad.v1, quad.color};
   if (!batches_.empty() && batches_.back().SharesStateWith(quad.state)) {
     ++batches_.back().quadCount;
     return;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SortingLayer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/SpriteRendererRegistry.h"
 
@@ -54,12 +55,18 @@ void SpriteDrawList::Prepare(const Camera& camera, const Matrix4x4& viewProjecti
   keys_.resize(renderers.size());
   quads_.resize(renderers.size());
   visible_.resize(renderers.size());
+  // Neighbours mostly share a layer: look its value up only when the id changes.
+  int layerId = 0, layerValue = SortingLayer::GetLayerValueFromID(0);
   for (std::size_t i = 0; i < renderers.size(); ++i) {
     const SpriteRenderer& r = *renderers[i];
+    if (r.sortingLayerID() != layerId) {
+      layerId = r.sortingLayerID();
+      layerValue = SortingLayer::GetLayerValueFromID(layerId);
+    }
     const Transform* t = r.transform();
     const Matrix4x4* world = t != nullptr ? &t->localToWorldMatrix() : nullptr;
     const float distance = world != nullptr ? Vector3::Dot(world->GetPosition() - eye, forward) : 0.0f;
-    keys_[i] = SortKey::Make(r.sortingLayerValue(), r.sortingOrder(), distance,
+    keys_[i] = SortKey::Make(layerValue, r.sortingOrder(), distance,
                              static_cast<std::uint32_t>(r.GetInstanceID()));
     visible_[i] = Drawable(r, mask) && SpriteBatcher::MakeQuad(r, *world, quads_[i]) &&
                   InsideView(quads_[i], viewProjection);
@@ -68,7 +75,12 @@ void SpriteDrawList::Prepare(const Camera& camera, const Matrix4x4& viewProjecti
 
 void SpriteDrawList::BatchVisible() {
   batcher_.Clear();
-  for (std::uint32_t slot : order_.order()) {
+  const auto order = order_.order();
+  // Draw order jumps around the slot arrays: fetch a few quads ahead.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i + kAhead < order.size()) __builtin_prefetch(&quads_[order[i + kAhead]]);
+    const std::uint32_t slot = order[i];
     if (!visible_[slot]) continue;
     batcher_.Add(quads_[slot]);
     ++stats_.drawn;

@@ -124,6 +124,21 @@ void BM_HostSpriteFrame(benchmark::State& state) {
   state.counters["textureChanges"] = static_cast<double>(stats.textureChanges);
 }
 
+// The host's own share of a frame, without the driver: keys, order repair,
+// culling, quads and batches.
+void BM_HostSortAndBatch(benchmark::State& state) {
+  Scene& scene = TheScene();
+  SpriteDrawList list;
+  const Matrix4x4 viewProjection = scene.camera->projectionMatrix() * scene.camera->worldToCameraMatrix();
+  list.Build(*scene.camera, viewProjection);
+  for (auto _ : state) {
+    scene.ChangeOnePercent();
+    list.Build(*scene.camera, viewProjection);
+    benchmark::DoNotOptimize(list.batcher().vertices().data());
+  }
+  state.counters["drawCalls"] = static_cast<double>(list.stats().batches);
+}
+
 // The same quads in the same batches, straight from arrays: one program, a
 // texture bind and a draw per batch, the vertices uploaded every frame.
 void BM_RawGlSpriteFrame(benchmark::State& state) {
@@ -266,6 +281,7 @@ void BM_StdSortOrder(benchmark::State& state) {
 
 BENCHMARK(BM_HostSpriteFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGlSpriteFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostSortAndBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepairOrder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdSortOrder)->Unit(benchmark::kMicrosecond);
 
@@ -275,6 +291,8 @@ void PrintRatios(const bench::RunRecorder& reporter) {
   std::printf("\n%-34s %10s %10s %8s %s\n", "row", "ms", "baseline", "ratio", "target");
   std::printf("%-34s %10.3f %10.3f %7.2fx %s\n", "sprite frame (host vs raw GL)", host, raw,
               reporter.Ratio("BM_HostSpriteFrame", "BM_RawGlSpriteFrame"), "<= 1.3x, < 4 ms");
+  std::printf("%-34s %10.3f %10s %8s %s\n", "  of which sort and batch (no GL)", reporter.Nanoseconds("BM_HostSortAndBatch") / 1e6,
+              "", "", "< 4 ms");
   const double speedup = reporter.Ratio("BM_StdSortOrder", "BM_RepairOrder");
   std::printf("%-34s %10.3f %10.3f %7.2fx %s\n", "re-sort 1% of 50,000 (std::sort/repair)",
               reporter.Nanoseconds("BM_RepairOrder") / 1e6, reporter.Nanoseconds("BM_StdSortOrder") / 1e6, speedup,
