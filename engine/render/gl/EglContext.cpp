@@ -99,7 +99,8 @@ EglContext::~EglContext() {
   if (display_ == nullptr) return;
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_ != nullptr) eglDestroyContext(display_, static_cast<EGLContext>(context_));
-  eglTerminate(display_);
+  // The display stays initialised for the process: terminating it unloads
+  // the driver, and the next context of the process would load it afresh.
 }
 
 }  // namespace engine::gl
