@@ -4,6 +4,7 @@
 
 #include "engine/render/SpriteDrawList.h"
 #include "tests/engine/render/gl/GlSceneTest.h"
+#include "tests/engine/core/AllocationCounter.h"
 #include "tests/engine/render/gl/GoldenImage.h"
 
 namespace engine::test {
@@ -184,6 +185,29 @@ TEST_F(SpriteDrawingTest, ChangesShowInTheNextFrame) {
   Object::DestroyImmediate(b->gameObject());
   EXPECT_TRUE(SameColor(At(DrawFrame(), 32, 32), kBlue)) << "an unreadable texture keeps its upload";
   EXPECT_TRUE(camera->lastDrawList()->stats().fullSort) << "a renderer went: the order is rebuilt";
+}
+
+TEST_F(SpriteDrawingTest, SteadyFramesAllocateNothing) {
+  Camera* camera = MakeCamera();
+  std::vector<SpriteRenderer*> sprites;
+  Ref<Texture2D> atlas[2] = {Solid(kRed), Solid(kGreen)};
+  for (int i = 0; i < 200; ++i)
+    sprites.push_back(MakeSprite("s", atlas[i % 3 == 0], {(i % 20) * 0.2f - 2, (i / 20) * 0.4f - 2, 0}, "Default", i % 7));
+  // Moving and re-ordering a few each frame, as a game does.
+  auto frame = [&](int f) {
+    for (int k = 0; k < 3; ++k) {
+      SpriteRenderer* s = sprites[(f * 7 + k * 31) % sprites.size()];
+      s->setSortingOrder((f + k) % 7);
+      s->transform()->setPosition({(f % 10) * 0.3f - 1.5f, k * 0.5f - 1, 0});
+    }
+    Runtime::Tick(1.0f / 60.0f);
+  };
+  for (int f = 0; f < 5; ++f) frame(f);
+  test::AllocationCounter counter;
+  for (int f = 5; f < 25; ++f) frame(f);
+  EXPECT_EQ(counter.allocations(), 0);
+  EXPECT_EQ(camera->lastDrawList()->stats().drawn, 200u);
+  EXPECT_FALSE(camera->lastDrawList()->stats().fullSort);
 }
 
 TEST_F(SpriteDrawingTest, TextureMadeUnreadableBeforeItsFirstDrawStillDraws) {
