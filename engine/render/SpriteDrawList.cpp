@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Shader.h"
 #include "engine/render/SortingLayer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/SpriteRendererRegistry.h"
@@ -89,6 +90,20 @@ void SpriteDrawList::BatchVisible() {
   stats_.batches = batches.size();
   for (std::size_t i = 1; i < batches.size(); ++i)
     if (batches[i].texture != batches[i - 1].texture) ++stats_.textureChanges;
+  HoldBatchObjects();
+}
+
+void SpriteDrawList::HoldBatchObjects() {
+  batchObjects_.clear();
+  auto hold = [this](const Object* object) {
+    if (object != nullptr) batchObjects_.emplace_back(const_cast<Object*>(object));
+  };
+  for (const DrawBatch& batch : batcher_.batches()) {
+    hold(batch.texture);
+    hold(batch.shader);
+    hold(batch.material);
+    hold(batch.properties);
+  }
 }
 
 }  // namespace engine

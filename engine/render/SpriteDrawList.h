@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/render/RenderOrder.h"
 #include "engine/render/SpriteBatcher.h"
@@ -38,6 +39,7 @@ class SpriteDrawList {
   // whether the camera sees it, and its quad, into flat arrays.
   void Prepare(const Camera& camera, const Matrix4x4& viewProjection);
   void BatchVisible();
+  void HoldBatchObjects();
 
   RenderOrder order_;
   std::vector<SortKey> keys_;
@@ -45,6 +47,10 @@ class SpriteDrawList {
   std::vector<std::uint8_t> visible_;       // by slot
   std::uint64_t registryVersion_ = 0;
   SpriteBatcher batcher_;
+  // What the batches point at, held until the next build: a pre-render
+  // handler that destroys a renderer (and with it the last reference to its
+  // texture or material) cannot pull them from under the draw.
+  std::vector<Ref<Object>> batchObjects_;
   Stats stats_;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SpriteDrawList.h"
 #include "tests/engine/render/gl/GlSceneTest.h"
@@ -138,6 +139,19 @@ TEST_F(CameraDrawingTest, OneOffRenderIntoATextureWithItsNotices) {
   EXPECT_TRUE(SameColor(At(frame, 32, 32), kRed));
   EXPECT_TRUE(SameColor(At(frame, 20, 20), kBlue));
   EXPECT_TRUE(MatchesGolden(frame, "render_texture"));
+}
+
+TEST_F(CameraDrawingTest, PreRenderHandlerDestroyingWhatWasCulledLeavesTheDrawWhole) {
+  MakeCamera();
+  // The renderer holds the only references to its texture, sprite and material.
+  SpriteRenderer* doomed = MakeSprite("doomed", Solid(kGreen), {0, 0, 0});
+  doomed->setSharedMaterial(MakeRef<Material>());
+  renderTokens.push_back(Camera::onPreRender().Add([&](Camera*) {
+    if (doomed != nullptr) Object::DestroyImmediate(doomed->gameObject());
+    doomed = nullptr;
+  }));
+  EXPECT_TRUE(SameColor(At(DrawFrame(), 32, 32), kGreen)) << "culled before the handler ran: drawn this frame";
+  EXPECT_TRUE(SameColor(At(DrawFrame(), 32, 32), kBlack)) << "and gone the next";
 }
 
 TEST_F(CameraDrawingTest, ReadPixelsRefusesWhatIsNotThere) {
