@@ -82,6 +82,7 @@ void AddressablesManager::OnDisable() {
 void AddressablesManager::OnDestroy() {
   MonoSingleton::OnDestroy();
   *self_ = nullptr;
+  luaCache_.Shutdown();
   if (sceneAsy.IsValid()) engine::ContentSystem::instance().Release(sceneAsy);
   // The transform reads this object; a later load must not reach it.
   engine::ContentSystem::instance().setInternalIdTransformFunc(nullptr);
@@ -196,9 +197,8 @@ bool AddressablesManager::IsShippedBundle(std::string_view primaryKey) const {
 // --- labels, locations, bundle cache ---
 
 std::vector<std::string> AddressablesManager::GetAddressableLable() {
-  // "lua_min" comes with the small-pack check of the script-pack loaders.
-  std::vector<std::string> labels{IsArm64() ? "lua64" : "lua_android32", "default", "game_default",
-                                  "build_default"};
+  std::vector<std::string> labels{IsMinLuaData() ? "lua_min" : IsArm64() ? "lua64" : "lua_android32", "default",
+                                  "game_default", "build_default"};
   const std::string avg = IsAvg();
   if (!avg.empty()) labels.push_back(avg);
   for (const std::string& piece : SplitOn(engine::Prefs::GetString("groub_lables", ""), ";")) {
@@ -371,6 +371,7 @@ void AddressablesManager::Update() {
     ServeQueuedAtlas();
   else
     OnProcessAddressablesAsyncLoader();
+  luaCache_.Update();
   OnProsessingWebRequester();
   UpdateChangeScene();
 }

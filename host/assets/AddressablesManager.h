@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "engine/core/TypeIds.h"
 #include "engine/reflect/Callback.h"
 #include "host/assets/AddressablesAsyncLoader.h"
+#include "host/assets/AddressablesLuaCache.h"
 #include "host/assets/AtlasWaitList.h"
 #include "host/assets/BundleRecord.h"
 #include "host/assets/ResourceWebRequester.h"
@@ -143,9 +145,26 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   bool IsGetArm64() const noexcept { return isGetArm64; }
   bool HasCatalogHash() const noexcept { return hasCatalogHash; }
 
-  // Lua cache: filled by the script-pack loaders.
-  std::unordered_map<std::string, std::vector<std::uint8_t>> luaCaching;
-  std::unordered_map<std::string, engine::Ref<engine::TextAsset>> luaTextCaching;
+  // --- Lua scripts: the Lua cache and its loaders (AddressablesLuaCache) ---
+  // The pack loader (created when absent) with the update overlay read into
+  // it; its dictionary becomes the Lua cache.
+  engine::Ref<LuaDateAsyncLoader> LoadLuaUpdateData() { return luaCache_.LoadLuaUpdateLoader(); }
+  // The small packs (the full pack without a "lua_min" label), added to the pack loader's dictionary.
+  engine::Ref<LuaDateAsyncLoader> LoadLuaDataAsync() { return luaCache_.LoadSmallPacks(); }
+  // A new pack loader for the full pack; its dictionary replaces the cache once read.
+  engine::Ref<LuaDateAsyncLoader> LoadLuaDataAsyncByOld() { return luaCache_.LoadFullPack(); }
+  // Small packs on 64-bit Android devices and on every other platform.
+  bool IsMinLuaData() { return IsArm64(); }
+  engine::Ref<LuaAsyncLoader> LoadLuaAsync(const std::vector<std::string>& luaPaths) {
+    return luaCache_.LoadLuaAsync(luaPaths);
+  }
+  // The bytes of the script `luapath` as stored, or none (logged).
+  std::optional<std::vector<std::uint8_t>> GetLuaCache(std::string_view luapath) {
+    return luaCache_.GetLuaCache(luapath);
+  }
+  void ReleaseLuas() { luaCache_.ReleaseLuas(); }
+  AddressablesLuaCache& LuaCache() noexcept { return luaCache_; }
+
   // Set means "names the catalog files"; unset (hasCatalogHash false) is none.
   std::string catalogHash;
   std::int32_t isWaitFrameRequestAtlas = 3;
@@ -190,6 +209,7 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   // destruction, and no reference, so a pending handler neither keeps the
   // manager alive nor calls into it once it is gone.
   std::shared_ptr<AddressablesManager*> self_ = std::make_shared<AddressablesManager*>(this);
+  AddressablesLuaCache luaCache_{*this};
   bool isLuaUpdate = true;
   bool isGetArm64 = false;
 };

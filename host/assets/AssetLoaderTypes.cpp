@@ -9,6 +9,8 @@
 #include "host/assets/AddressablesAsyncLoader.h"
 #include "host/assets/AddressablesManager.h"
 #include "host/assets/AddressablesResourceManager.h"
+#include "host/assets/LuaAsyncLoader.h"
+#include "host/assets/LuaDateAsyncLoader.h"
 
 namespace VeViruzirudo {
 namespace {
@@ -114,11 +116,67 @@ void RegisterAddressablesManager(engine::TypeRegistry& r) {
       .Method<&M::DownloadWebResourceAsync>("DownloadWebResourceAsync")
       .Method<&M::LoadinitUguiRes>("LoadinitUguiRes")
       .Method<&M::IsArm64>("IsArm64")
+      .Method<&M::LoadLuaAsync>("LoadLuaAsync", {.doc = "One single-file loader for the addresses"})
+      .Method<&M::LoadLuaDataAsyncByOld>("LoadLuaDataAsyncByOld",
+                                         {.doc = "A new pack loader for the full pack; replaces the Lua cache"})
+      .Method<&M::LoadLuaDataAsync>("LoadLuaDataAsync", {.doc = "The small packs, added to the Lua cache"})
+      .Method<&M::LoadLuaUpdateData>("LoadLuaUpdateData", {.doc = "Reads the update overlay into the Lua cache"})
+      .Method<&M::IsMinLuaData>("IsMinLuaData")
+      .Method<[](M& m, std::string_view luapath) {
+        std::optional<std::vector<std::uint8_t>> bytes = m.GetLuaCache(luapath);
+        return bytes ? engine::Value(std::move(*bytes)) : engine::Value();
+      }>("GetLuaCache", {.doc = "The script's bytes as stored (a string), or nil"})
+      .Method<&M::ReleaseLuas>("ReleaseLuas")
       .Method<&M::IsAvg>("IsAvg")
       .Field<&M::catalogHash>("catalogHash")
       .Field<&M::isWaitFrameRequestAtlas>("isWaitFrameRequestAtlas")
       .Field<&M::isWaitFrameCount>("isWaitFrameCount")
       .Property<&M::IsProsessRunning>("IsProsessRunning");
+}
+
+void RegisterLuaLoaders(engine::TypeRegistry& r) {
+  using Pack = LuaDateAsyncLoader;
+  r.Class<Pack>(kModule, "LuaDateAsyncLoader")
+      .Constructor<>()
+      .Static<&Pack::Get>("Get", {.doc = "A new pack loader"})
+      .Method<&Pack::InitNormal>("InitNormal")
+      .Method<&Pack::InitMin>("InitMin", {.doc = "The small packs, or the full pack without a \"lua_min\" label"})
+      .Method<[](Pack& p) { p.Update(); }>("Update")
+      .Method<[](const Pack& p) { return p.IsDone(); }>("IsDone")
+      .Method<[](const Pack& p) { return p.Progress(); }>("Progress")
+      .Method<[](Pack& p) { p.Dispose(); }>("Dispose", {.doc = "Empties the loader's dictionary"})
+      .Field<&Pack::isOver>("isOver")
+      .Field<&Pack::normalhandles>("normalhandles")
+      .Field<&Pack::minhandles>("minhandles")
+      .Field<&Pack::luaPaths>("luaPaths")
+      .Property<[](const Pack&) { return std::string_view(Pack::updateSaveKey); }>("updateSaveKey")
+      .Property<[](const Pack&) { return std::string_view(Pack::minLuaMapName); }>("minLuaMapName")
+      .Property<[](const Pack&) { return std::string_view(Pack::minLuaDataName); }>("minLuaDataName")
+      .Property<[](const Pack&) { return std::string_view(Pack::minConfMapName); }>("minConfMapName")
+      .Property<[](const Pack&) { return std::string_view(Pack::minConfDataName); }>("minConfDataName")
+      .Property<[](const Pack&) { return std::string_view(Pack::minTalkMapName); }>("minTalkMapName")
+      .Property<[](const Pack&) { return std::string_view(Pack::minTalkDataName); }>("minTalkDataName")
+      .Property<[](const Pack&) { return std::string_view(Pack::minGameMapName); }>("minGameMapName")
+      .Property<[](const Pack&) { return std::string_view(Pack::minGameDataName); }>("minGameDataName");
+
+  using Single = LuaAsyncLoader;
+  r.Class<Single>(kModule, "LuaAsyncLoader")
+      .Constructor<>()
+      .Static<&Single::Get>("Get", {.doc = "A new single-file loader"})
+      .Method<&Single::Init>("Init", {.doc = "One text load per address"})
+      .Method<[](Single& l) { l.Update(); }>("Update")
+      .Method<[](const Single& l) { return l.IsDone(); }>("IsDone")
+      .Method<[](const Single& l) { return l.Progress(); }>("Progress")
+      .Method<[](Single& l) { l.Dispose(); }>(
+          "Dispose", {.doc = "Gives the loaded assets back; refused while loads are pending"})
+      .Field<&Single::isOver>("isOver")
+      .Property<[](const Single& l) {
+        engine::Value::List loaded;
+        for (const auto& [address, text] : *l.luaAssets) loaded.emplace_back(text);
+        return engine::Value(std::move(loaded));
+      }>("luaAssets", {.doc = "The loaded text assets (a list)"})
+      .Property<[](const Single& l) { return static_cast<std::int32_t>(l.FailedCount()); }>(
+          "failedCount", {.doc = "Loads that failed; they count as done"});
 }
 
 void RegisterAddressablesResourceManager(engine::TypeRegistry& r) {
@@ -160,6 +218,7 @@ void RegisterAssetLoaderTypes(engine::TypeRegistry& registry) {
   RegisterResourceAsyncOperation(registry);
   RegisterAddressablesManager(registry);
   RegisterAddressablesResourceManager(registry);
+  RegisterLuaLoaders(registry);
 }
 
 }  // namespace VeViruzirudo

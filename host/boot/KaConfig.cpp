@@ -36,6 +36,13 @@ Fields& Store() {
 
 std::string KaConfig::REPORT_ERROR_URL;
 
+namespace {
+bool g_debugMode = false;
+}  // namespace
+
+bool KaConfig::isDebugMode() { return g_debugMode; }
+void KaConfig::setDebugMode(bool debug) { g_debugMode = debug; }
+
 std::string KaConfig::getLuaExtName() {
   if (engine::Application::platform() != engine::RuntimePlatform::Android) return "";
   return DeviceFacts::supports64Bit() ? "" : "android";

@@ -14,7 +14,11 @@ class KaConfig : public engine::Object {
   ENGINE_OBJECT(KaConfig, engine::Object)
 
  public:
-  static bool isDebugMode() { return false; }
+  // Debug mode reads loose script files; a release run reads scripts only
+  // from the Lua cache. A launch setting (corvane run --debug, or the
+  // package's "debugMode"); false unless the runner sets it.
+  static bool isDebugMode();
+  static void setDebugMode(bool debug);
   static bool isUICheckModo() { return false; }
   static bool isAssetBundleMode() { return false; }
   // "" everywhere but on an Android device without 64-bit support ("android").

@@ -22,7 +22,10 @@ namespace {
 
 using Clock = LuaManager::Clock;
 
-ILuaScriptSource* g_scriptSource = nullptr;
+LuaManager::SourceProvider& SourceSlot() {
+  static LuaManager::SourceProvider provider;
+  return provider;
+}
 
 LuaManager::BindingStep& BindingSlot() {
   static LuaManager::BindingStep step;
@@ -58,11 +61,18 @@ LuaManager::~LuaManager() {
   if (loop) loop->Stop();
 }
 
-void LuaManager::SetScriptSource(ILuaScriptSource* source) { g_scriptSource = source; }
+void LuaManager::SetScriptSource(ILuaScriptSource* source) {
+  SourceSlot() = source != nullptr ? SourceProvider([source] { return source; }) : SourceProvider();
+}
+
+void LuaManager::SetScriptSourceProvider(SourceProvider provider) { SourceSlot() = std::move(provider); }
 
 void LuaManager::SetBindingStep(BindingStep step) { BindingSlot() = std::move(step); }
 
-ILuaScriptSource& LuaManager::ScriptSource() { return g_scriptSource ? *g_scriptSource : *looseSource_; }
+ILuaScriptSource& LuaManager::ScriptSource() {
+  ILuaScriptSource* installed = SourceSlot() ? SourceSlot()() : nullptr;
+  return installed != nullptr ? *installed : *looseSource_;
+}
 
 void LuaManager::Awake() {
   const Clock::time_point delegates = BuildRuntime(true);
@@ -88,7 +98,8 @@ LuaManager::Clock::time_point LuaManager::BuildRuntime(bool timed) {
 
   const Clock::time_point start = Clock::now();
   loader.reset();
-  loader = std::make_unique<LuaLoader>(ScriptSource());
+  loader = std::make_unique<LuaLoader>([this]() -> ILuaScriptSource& { return ScriptSource(); });
+  loader->SetLooseReader([this](std::string_view name) { return looseSource_->ReadLoose(name); });
   lua = std::make_unique<engine::LuaState>();
   loader->SetSearchPaths(&lua->searchPaths());
   engine::OpenNativeModules(*lua);

@@ -75,6 +75,11 @@ class LuaManager : public Manager {
 
   // Where scripts come from; nullptr restores the loose-file source.
   static void SetScriptSource(ILuaScriptSource* source);
+  // The same, asked each time a source is needed (the asset manager comes
+  // into being on first use); a provider answering nullptr, or none, means
+  // the loose-file source.
+  using SourceProvider = std::function<ILuaScriptSource*()>;
+  static void SetScriptSourceProvider(SourceProvider provider);
 
   // Builds the host's script side in a new runtime (the bindings, which sit
   // above this library; Corvane::InstallHost hands them in). Without one the

@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/io/File.h"
 #include "host/boot/DeviceFacts.h"
+#include "host/boot/KaConfig.h"
 
 namespace Corvane {
 namespace {
@@ -42,6 +43,11 @@ std::string SearchPathScriptSource::PackageLuaFolder() {
 }
 
 std::optional<std::vector<std::uint8_t>> SearchPathScriptSource::GetLuaCache(std::string_view luapath) {
+  if (!KaConfig::isDebugMode()) return std::nullopt;
+  return ReadLoose(luapath);
+}
+
+std::optional<std::vector<std::uint8_t>> SearchPathScriptSource::ReadLoose(std::string_view luapath) const {
   if (!IsSafeRelative(luapath)) return std::nullopt;
   std::vector<std::string> roots{PackageLuaFolder()};
   if (searchPaths_) {

@@ -44,7 +44,8 @@ TEST_F(HostBinding, ConfigAndBuildTablesCarryTheirValues) {
   const std::string catalogUrl = KaBuild::catalog_url();
   const std::string reportUrl = KaConfig::REPORT_ERROR_URL;
   EXPECT_TRUE(Lua(R"(
-    assert(KaConfig.isDebugMode() == false and KaConfig.isUICheckModo() == false)
+    assert(KaConfig.isDebugMode() == true, "these host tests run in debug mode")
+    assert(KaConfig.isUICheckModo() == false)
     assert(KaConfig.isAssetBundleMode() == false)
     assert(KaConfig.gameName == "quibrel" and KaConfig.encodeHeadKey == "quibrel")
     assert(KaConfig.LuaMapFileName == "luamap.bytes" and KaConfig.LuaDataFileName == "kadata.bytes")
@@ -58,6 +59,10 @@ TEST_F(HostBinding, ConfigAndBuildTablesCarryTheirValues) {
     local ok, err = pcall(function() KaConfig.gameName = "other" end)
     assert(not ok and err:find("KaConfig.gameName is read%-only"), err)
     assert(KaConfig.New() ~= nil)
+  )"));
+  KaConfig::setDebugMode(false);
+  EXPECT_TRUE(Lua(R"(
+    assert(KaConfig.isDebugMode() == false, "the launch setting, read on every call")
 
     assert(KaBuild.getVersion() == 4)
     assert(KaBuild.catalog_url:sub(-16) == "/update/catalog/", KaBuild.catalog_url)
@@ -104,6 +109,7 @@ TEST_F(HostBinding, UtilConvertsFindsAndCalls) {
   sibling->transform()->SetParent(host_->transform());
   lua_->Push(engine::Value(static_cast<engine::Object*>(child)));
   lua_setglobal(lua_->L(), "child");
+  KaConfig::setDebugMode(false);  // DataPath's release form
   EXPECT_TRUE(Lua(R"(
     local U = Corvane.Util
     assert(U.Int("12") == 12 and U.Int(2.5) == 2 and U.Int(3.5) == 4 and U.Int("x") == 0)

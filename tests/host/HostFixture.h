@@ -27,7 +27,8 @@
 namespace Corvane::test {
 
 // A throw-away app package (StreamingAssets/Lua holds the scripts) and a
-// clean registry, runtime and platform for each test.
+// clean registry, runtime and platform for each test. It runs in debug mode,
+// where the host reads loose script files; tests of the release path turn it off.
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,6 +46,7 @@ class HostTest : public ::testing::Test {
     engine::Application::setStreamingAssetsPath((root_ / "StreamingAssets").string());
     engine::Application::setPersistentDataPath((root_ / "persistent").string());
     KaConfig::Reload();
+    KaConfig::setDebugMode(true);
     InstallHost();
   }
 
@@ -54,6 +56,7 @@ class HostTest : public ::testing::Test {
     LuaManager::SetScriptSource(nullptr);
     engine::Application::ClearEmulatedPlatform();
     DeviceFacts::setSupports64Bit(true);
+    KaConfig::setDebugMode(false);
     engine::Debug::SetConsoleOutput(true);
     std::filesystem::remove_all(root_);
   }

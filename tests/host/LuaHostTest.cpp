@@ -63,6 +63,7 @@ class LuaHost : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
+    KaConfig::setDebugMode(false);  // the release path: scripts come from the source's cache
     source_.scripts["mainEx.lua"] = kMain;
     LuaManager::SetScriptSource(&source_);
   }

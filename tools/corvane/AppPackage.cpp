@@ -45,7 +45,7 @@ bool AppPackage::ReadManifest(const std::string& path, std::string& error) {
   JsonFields fields("package.json", doc, error);
   if (!fields.IsObject()) return false;
   fields.Known({"productName", "companyName", "identifier", "version", "scenes",
-                "targetFrameRate", "luaMemoryLimitMB", "layers", "tags", "contentPublicKey"});
+                "targetFrameRate", "luaMemoryLimitMB", "layers", "tags", "contentPublicKey", "debugMode"});
   fields.String("productName", productName_, true);
   fields.String("companyName", companyName_, false);
   fields.String("identifier", identifier_, true);
@@ -53,6 +53,7 @@ bool AppPackage::ReadManifest(const std::string& path, std::string& error) {
   fields.StringList("scenes", scenes_, true);
   fields.Int("targetFrameRate", targetFrameRate_, false);
   fields.Int("luaMemoryLimitMB", luaMemoryLimitMB_, false);
+  fields.Bool("debugMode", debugMode_, false);
   fields.StringList("tags", tags_, false);
   fields.IndexedNames("layers", 8, 31, layers_);
   std::string contentKeyPath;

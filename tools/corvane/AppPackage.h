@@ -39,6 +39,9 @@ class AppPackage {
   // The content key's PEM text ("contentPublicKey", a file inside the
   // package); empty when the package names none and takes unsigned content.
   const std::string& contentPublicKey() const { return contentPublicKey_; }
+  // "debugMode": the game reads loose script files (StreamingAssets/Lua)
+  // instead of its script packs; false, a release run, unless set.
+  bool debugMode() const { return debugMode_; }
 
  private:
   bool ReadManifest(const std::string& path, std::string& error);
@@ -57,6 +60,7 @@ class AppPackage {
   std::vector<std::pair<int, std::string>> layers_;
   std::vector<std::string> tags_;
   std::string contentPublicKey_;
+  bool debugMode_ = false;
 };
 
 }  // namespace corvane

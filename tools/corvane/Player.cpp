@@ -30,6 +30,7 @@
 #include "host/binding/HostInstall.h"
 #include "host/boot/AppFacade.h"
 #include "host/boot/DeviceFacts.h"
+#include "host/boot/KaConfig.h"
 #include "host/isometric/tiles/TileSetLibrary.h"
 #include "tools/corvane/demo/DemoTypes.h"
 
@@ -141,6 +142,7 @@ void Player::ConfigureApplication() {
   Application::setTemporaryCachePath(temporary.string());
   if (package_.targetFrameRate() > 0) Application::setTargetFrameRate(package_.targetFrameRate());
   engine::LuaState::SetDefaultMemoryLimit(static_cast<std::size_t>(package_.luaMemoryLimitMB()) << 20);
+  Corvane::KaConfig::setDebugMode(options_.debug || package_.debugMode());
 
   profile_.Apply();
   // The native bridge answers this on a device; the profile stands in for it.
@@ -207,6 +209,7 @@ int Player::RunLoop() {
   graphics_.reset();
   engine::DesktopNativeServices::Uninstall();
   Corvane::AppFacade::Reset();
+  Corvane::KaConfig::setDebugMode(false);
   engine::Prefs::Close();
   if (exitCode != 0) std::fprintf(stderr, "corvane: the game ended with status %d\n", exitCode);
   return exitCode != 0 ? exitCode : shot ? 0 : 1;

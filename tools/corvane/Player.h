@@ -26,6 +26,9 @@ struct PlayerOptions {
   std::string deviceProfile;
   float fixedDelta = 0.0f;  // > 0: fixed steps, no waiting for the wall clock
   bool quiet = false;
+  // Debug mode (KaConfig.isDebugMode): loose script files instead of the
+  // script packs; also on when the package's "debugMode" is true.
+  bool debug = false;
   // "NAME=VALUE": content id variables ("{NAME}" in settings, catalogs, scene fields).
   std::vector<std::string> variables;
   // A PEM public key file the content must be signed by, in place of the

@@ -50,6 +50,8 @@ int main(int argc, char** argv) try {
                   "Draw headless and write what the main camera sees after the last frame as PNG "
                   "(after --frames N frames; 1 frame when --frames is not given)");
   run->add_flag("--quiet", options.quiet, "Print only warnings, errors and the closing summary");
+  run->add_flag("--debug", options.debug,
+                "Debug mode: read loose Lua scripts (StreamingAssets/Lua) instead of the script packs");
 
   CLI11_PARSE(app, argc, argv);
 

@@ -45,8 +45,9 @@ TEST_F(AddressablesManagerCatalogTest, LabelsComeInOrderAndNeverTwice) {
     const char* stored;
     std::vector<std::string> expected;
   } cases[] = {
-      {"", {"lua64", "default", "game_default", "build_default"}},
-      {";;art;default;art;;extra", {"lua64", "default", "game_default", "build_default", "art", "extra"}},
+      // Off Android a device takes the small packs.
+      {"", {"lua_min", "default", "game_default", "build_default"}},
+      {";;art;default;art;;extra", {"lua_min", "default", "game_default", "build_default", "art", "extra"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);

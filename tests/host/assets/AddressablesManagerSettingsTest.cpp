@@ -184,5 +184,19 @@ TEST_F(AddressablesManagerDeviceTest, OnAndroidTheNativeBridgeAnswers) {
   }
 }
 
+// The device's answer picks the Lua packs: the small ones (label "lua_min")
+// on 64-bit code, the full pack (label "lua_android32") on 32-bit code.
+TEST_F(AddressablesManagerDeviceTest, TheDeviceChoosesTheLuaPackLabel) {
+  for (const bool supports64 : {true, false}) {
+    SCOPED_TRACE(supports64);
+    engine::DesktopNativeSettings settings;
+    settings.isSupport64 = supports64;
+    Android(settings);
+    EXPECT_EQ(Manager().IsMinLuaData(), supports64);
+    EXPECT_EQ(Manager().GetAddressableLable().front(), supports64 ? "lua_min" : "lua_android32");
+    engine::DesktopNativeServices::Uninstall();
+  }
+}
+
 }  // namespace
 }  // namespace assetstest

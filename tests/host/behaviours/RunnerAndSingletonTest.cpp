@@ -56,7 +56,8 @@ TEST_F(RunnerAndSingletonTest, MonoSingletonsFromLuaShareOneBoot) {
     local b = BehaviourTest.BootedServiceB.Instance
     assert(a ~= nil and b ~= nil and BehaviourTest.BootedServiceA.Instance == a)
     local boot = Engine.GameObject.Find("Boot")
-    assert(boot ~= nil and boot.transform.childCount == 2, "two singletons under Boot")
+    -- beside the asset manager, which the Lua host's start brought up for its scripts
+    assert(boot ~= nil and boot.transform.childCount == 3, "two singletons under Boot")
     assert(a.transform.parent == boot.transform and b.transform.parent == boot.transform)
   )"));
   int boots = 0;

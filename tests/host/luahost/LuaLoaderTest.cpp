@@ -51,5 +51,29 @@ TEST(LuaLoader, ServesEncipheredAndPlainScriptsFromTheCacheAsPlainText) {
                                engine::LogType::Error));
 }
 
+// Only a buffer that starts with the whole 7-byte tag is deciphered; a
+// shorter one, even a piece of the tag, comes back as stored.
+TEST(LuaLoader, ABufferShorterThanTheHeadTagIsPlain) {
+  PackSource source;
+  const std::vector<std::string> stored = {"", "q", "quibre", "quibreX", "return 3"};
+  std::string map;
+  std::string data;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    map += "s" + std::to_string(i) + ".lua.bytes|" + std::to_string(data.size()) + "|" +
+           std::to_string(stored[i].size()) + "\n";
+    data += stored[i];
+  }
+  ASSERT_TRUE(LuaPackReader::Read(map, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
+                                  source.cache)
+                  .ok);
+  LuaLoader loader(source);
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    SCOPED_TRACE(stored[i]);
+    const std::optional<Bytes> read = loader.ReadFile("s" + std::to_string(i));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(std::string(read->begin(), read->end()), stored[i]);
+  }
+}
+
 }  // namespace
 }  // namespace Corvane

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -80,6 +81,43 @@ TEST_F(CorvaneRun, DemoMapIsAutotiledAndSorted) {
   EXPECT_NE(run.output.find("active scene \"map\""), std::string::npos) << run.output;
 }
 
+void WriteFile(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(out, nullptr) << file;
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+}
+
+// A release run reads its scripts from packs only (here the update overlay
+// that corvane-pack wrote, enciphered, into Resources/); the debug setting,
+// from the command line or the package, reads the loose files instead.
+TEST_F(CorvaneRun, AReleaseRunBootsFromPacksAndDebugModeFromLooseFiles) {
+  const fs::path package = dataDir_ / "package";
+  const std::string manifest = R"({"productName": "Packs", "identifier": "com.corvane.packs", "scenes": ["update"])";
+  WriteFile(package / "package.json", manifest + "}");
+  WriteFile(package / "Scenes/update.json",
+            R"({"name": "update", "objects": [{"name": "GameManager", "components": [{"type": "Main"}]}]})");
+  WriteFile(package / "StreamingAssets/Lua/mainEx.lua", "function Main(s) Corvane.Util.Log('lua: loose ' .. s) end");
+  WriteFile(dataDir_ / "scripts/mainEx.lua", "function Main(s) Corvane.Util.Log('lua: packed ' .. s) end");
+  const std::string pack = std::string(CORVANE_BINARY_DIR) + "/tools/corvane-pack/corvane-pack pack " +
+                           (dataDir_ / "scripts").string() + " --out " + (package / "Resources").string() +
+                           " --variant overlay --encipher --quiet > /dev/null";
+  ASSERT_EQ(std::system(pack.c_str()), 0);
+
+  const std::string run = "run " + package.string() + " --frames 3 --data-dir " + (dataDir_ / "data").string();
+  const RunResult release = RunCorvane(run);
+  ASSERT_EQ(release.status, 0) << release.output;
+  EXPECT_NE(release.output.find("lua: packed update"), std::string::npos) << release.output;
+  EXPECT_EQ(release.output.find("lua: loose"), std::string::npos) << release.output;
+
+  const RunResult debug = RunCorvane(run + " --debug");
+  EXPECT_NE(debug.output.find("lua: loose update"), std::string::npos) << debug.output;
+  WriteFile(package / "package.json", manifest + R"(, "debugMode": true})");
+  const RunResult debugPackage = RunCorvane(run);
+  EXPECT_NE(debugPackage.output.find("lua: loose update"), std::string::npos) << debugPackage.output;
+}
+
 TEST_F(CorvaneRun, BadInvocationsFailWithAReason) {
   const struct {
     std::string args;
@@ -101,7 +139,8 @@ TEST_F(CorvaneRun, HelpDocumentsEveryOption) {
   const RunResult run = RunCorvane("run --help");
   EXPECT_EQ(run.status, 0);
   for (const char* option :
-       {"--scene", "--frames", "--data-dir", "--platform", "--device", "--fixed-dt", "--content-key", "--quiet"}) {
+       {"--scene", "--frames", "--data-dir", "--platform", "--device", "--fixed-dt", "--content-key", "--quiet",
+        "--debug"}) {
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   }
 }
