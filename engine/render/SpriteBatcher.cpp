@@ -1,5 +1,7 @@
 #include "engine/render/SpriteBatcher.h"
 
+#include <algorithm>
+
 #include "engine/render/Shader.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -39,6 +41,23 @@ DrawBatch StateOf(const SpriteRenderer& renderer) {
 
 }  // namespace
 
+void SpriteBatcher::BeginQuads() {
+  states_.clear();
+  lastState_ = 0;
+}
+
+std::uint32_t SpriteBatcher::Intern(const DrawBatch& state) {
+  // Quads keep a small index instead of the state, so the walk in draw order
+  // reads less; a short search keeps the table small.
+  constexpr std::size_t kSearched = 16;
+  if (!states_.empty() && states_[lastState_].SharesStateWith(state)) return lastState_;
+  const std::size_t searched = std::min(states_.size(), kSearched);
+  for (std::size_t i = 0; i < searched; ++i)
+    if (states_[i].SharesStateWith(state)) return lastState_ = static_cast<std::uint32_t>(i);
+  states_.push_back(state);
+  return lastState_ = static_cast<std::uint32_t>(states_.size() - 1);
+}
+
 bool SpriteBatcher::MakeQuad(const SpriteRenderer& renderer, const Matrix4x4& localToWorld, Quad& quad) {
   const Sprite* sprite = renderer.sprite();
   if (sprite == nullptr || sprite->texture() == nullptr) return false;
@@ -70,7 +89,7 @@ bool SpriteBatcher::MakeQuad(const SpriteRenderer& renderer, const Matrix4x4& lo
   quad.v0 = rect.y * invH;
   quad.v1 = (rect.y + rect.height) * invH;
   quad.color = Pack(renderer.color());
-  quad.state = StateOf(renderer);
+  quad.state = Intern(StateOf(renderer));
   return true;
 }
 
@@ -88,11 +107,13 @@ void SpriteBatcher::Add(const Quad& quad) {
   v[1] = {c[1].x, c[1].y, c[1].z, quad.u1, quad.v0, quad.color};
   v[2] = {c[2].x, c[2].y, c[2].z, quad.u1, quad.v1, quad.color};
   v[3] = {c[3].x, c[3].y, c[3].z, quad.u0, quad.v1, quad.color};
-  if (!batches_.empty() && batches_.back().SharesStateWith(quad.state)) {
+  if (!batches_.empty() && (quad.state == batchState_ || batches_.back().SharesStateWith(states_[quad.state]))) {
     ++batches_.back().quadCount;
+    batchState_ = quad.state;
     return;
   }
-  DrawBatch batch = quad.state;
+  batchState_ = quad.state;
+  DrawBatch batch = states_[quad.state];
   batch.firstQuad = static_cast<std::uint32_t>(vertices_.size() / 4 - 1);
   batch.quadCount = 1;
   batches_.push_back(batch);

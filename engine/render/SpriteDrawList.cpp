@@ -56,6 +56,7 @@ void SpriteDrawList::Prepare(const Camera& camera, const Matrix4x4& viewProjecti
   keys_.resize(renderers.size());
   quads_.resize(renderers.size());
   visible_.resize(renderers.size());
+  batcher_.BeginQuads();
   // Neighbours mostly share a layer: look its value up only when the id changes.
   int layerId = 0, layerValue = SortingLayer::GetLayerValueFromID(0);
   for (std::size_t i = 0; i < renderers.size(); ++i) {
@@ -69,7 +70,7 @@ void SpriteDrawList::Prepare(const Camera& camera, const Matrix4x4& viewProjecti
     const float distance = world != nullptr ? Vector3::Dot(world->GetPosition() - eye, forward) : 0.0f;
     keys_[i] = SortKey::Make(layerValue, r.sortingOrder(), distance,
                              static_cast<std::uint32_t>(r.GetInstanceID()));
-    visible_[i] = Drawable(r, mask) && SpriteBatcher::MakeQuad(r, *world, quads_[i]) &&
+    visible_[i] = Drawable(r, mask) && batcher_.MakeQuad(r, *world, quads_[i]) &&
                   InsideView(quads_[i], viewProjection);
   }
 }
