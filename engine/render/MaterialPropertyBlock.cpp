@@ -1,5 +1,7 @@
 #include "engine/render/MaterialPropertyBlock.h"
 
+#include <cmath>
+
 namespace engine {
 namespace {
 
@@ -31,6 +33,10 @@ float MaterialPropertyBlock::GetFloat(std::string_view name) const {
 }
 
 void MaterialPropertyBlock::SetFloat(std::string_view name, float value) { Put(floats_, name, value); }
+
+int MaterialPropertyBlock::GetInt(std::string_view name) const {
+  return static_cast<int>(std::lround(GetFloat(name)));
+}
 
 Vector4 MaterialPropertyBlock::GetVector(std::string_view name) const {
   auto it = vectors_.find(name);

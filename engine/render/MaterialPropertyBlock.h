@@ -28,6 +28,9 @@ class MaterialPropertyBlock : public Object {
   // Unset properties read 0, zero vectors, transparent black, null.
   float GetFloat(std::string_view name) const;
   void SetFloat(std::string_view name, float value);
+  // Integers are kept as floats, as shader properties are.
+  int GetInt(std::string_view name) const;
+  void SetInt(std::string_view name, int value) { SetFloat(name, static_cast<float>(value)); }
   Vector4 GetVector(std::string_view name) const;
   void SetVector(std::string_view name, const Vector4& value);
   Color GetColor(std::string_view name) const { return Color(GetVector(name)); }

@@ -106,6 +106,8 @@ void RegisterMaterial(TypeRegistry& r) {
       .Method<&MaterialPropertyBlock::HasProperty>("HasProperty")
       .Method<&MaterialPropertyBlock::GetFloat>("GetFloat")
       .Method<&MaterialPropertyBlock::SetFloat>("SetFloat")
+      .Method<&MaterialPropertyBlock::GetInt>("GetInt")
+      .Method<&MaterialPropertyBlock::SetInt>("SetInt")
       .Method<&MaterialPropertyBlock::GetVector>("GetVector")
       .Method<&MaterialPropertyBlock::SetVector>("SetVector")
       .Method<&MaterialPropertyBlock::GetColor>("GetColor")

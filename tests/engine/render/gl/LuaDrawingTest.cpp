@@ -50,6 +50,8 @@ TEST_F(LuaDrawingTest, ScriptRendersACameraIntoATextureWithABlockTint) {
     local block = Engine.MaterialPropertyBlock.New()
     assert(block.isEmpty)
     block:SetColor("_Color", Engine.Color.New(0, 1, 0, 1))
+    block:SetInt("_GridSize", 128)
+    assert(block:GetInt("_GridSize") == 128 and block:GetFloat("_GridSize") == 128)
     local model = Engine.GameObject.Find("Model"):GetComponent("SpriteRenderer")
     model:SetPropertyBlock(block)
     assert(model:HasPropertyBlock())
