@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -142,7 +143,11 @@ GameObject* Place(GameObject* original, Placement placement, Transform* parent, 
   }
   Copier local(TypeRegistry::Global());
   Copier& copier = external != nullptr ? *external : local;
-  Ref<GameObject> copy = copier.CopyTree(*original);
+  Ref<GameObject> copy;
+  {
+    ObjectPool::KeepTogether together;
+    copy = copier.CopyTree(*original);
+  }
   copy->setName(original->name() + "(Clone)");
   Transform* t = copy->transform();
   Transform* from = original->transform();
