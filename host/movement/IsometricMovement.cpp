@@ -28,7 +28,6 @@ namespace {
 
 const Vector3 kZero{0.0f, 0.0f, 0.0f};
 const Vector3 kUp{0.0f, 1.0f, 0.0f};
-const Vector3 kForward{0.0f, 0.0f, 1.0f};
 // The physics world applies no gravity of its own; falling characters use
 // the standard value.
 const Vector3 kGravity{0.0f, -9.81f, 0.0f};
@@ -406,8 +405,17 @@ void IsometricMovement::UpdateAnimatorParams() {
 
 // ---- directions
 
+// Every direction is a multiple of 45 degrees, so the turned forward vector
+// comes from a table: exact zeros keep a grid-axis step free of a stray
+// sign (which would mirror a character facing straight up or down).
 Vector3 IsometricMovement::HorizontalVector(int dir) {
-  const Vector3 unit = engine::Quaternion::AngleAxis(static_cast<float>(dir) * 45.0f, kUp) * kForward;
+  constexpr float kHalfRoot2 = 0.70710678f;
+  static const Vector3 kTurnedForward[8] = {
+      {0.0f, 0.0f, 1.0f},         {kHalfRoot2, 0.0f, kHalfRoot2},   {1.0f, 0.0f, 0.0f},
+      {kHalfRoot2, 0.0f, -kHalfRoot2}, {0.0f, 0.0f, -1.0f},        {-kHalfRoot2, 0.0f, -kHalfRoot2},
+      {-1.0f, 0.0f, 0.0f},        {-kHalfRoot2, 0.0f, kHalfRoot2},
+  };
+  const Vector3& unit = kTurnedForward[((dir % 8) + 8) % 8];
   const bool screenAxis = dir == 1 || dir == 3 || dir == 5 || dir == 7;
   return screenAxis ? unit * 1.414f : unit;
 }
