@@ -188,5 +188,20 @@ TEST_F(SortingAddendTest, NormalSortingModeLeavesTheAddendAlone) {
   EXPECT_EQ(hero->sortingOrder()->iExternAdd(), 0);
 }
 
+// The sorting kit finds movers by their class: a moving character counts as
+// standing on the ground when the map offsets standing objects.
+TEST_F(SortingAddendTest, AMoverAndWhatHangsBelowItStandOnTheGround) {
+  IsoMap::Map()->bUseGroundObjectOffset = true;
+  IsometricMovement* hero = MakeSortedHero<IsometricMovement>();
+  engine::GameObject* hat = engine::GameObject::Create("Hat");
+  hat->transform()->SetParent(hero->transform(), false);
+  auto* hatOrder = hat->AddComponent<IsometricSortingOrder>();
+  engine::GameObject* crate = engine::GameObject::Create("Crate");
+  auto* crateOrder = crate->AddComponent<IsometricSortingOrder>();
+  EXPECT_TRUE(hero->sortingOrder()->IsOnGroundObject());
+  EXPECT_TRUE(hatOrder->IsOnGroundObject());
+  EXPECT_FALSE(crateOrder->IsOnGroundObject());
+}
+
 }  // namespace
 }  // namespace Velmora::Isometric::test
