@@ -28,6 +28,8 @@ class ValueResultWriter final : public ResultWriter {
   }
   void WriteList(const ValueType& elementType, std::size_t count,
                  FunctionRef<void(ResultWriter& items)> items) override;
+  void WriteMap(const ValueType& mapType, std::size_t count,
+                FunctionRef<void(ResultWriter& entries)> entries) override;
   void WriteCallback(ScriptCallable* callable) override {
     values_.push_back(Value::Callback(Ref<ScriptCallable>(callable)));
   }

@@ -42,6 +42,19 @@ void RegisterTestTypes() {
         .Static<[](int a, int b) { return a * b; }>("Multiply")
         .Static<[](float x, float y, float z) { return Quaternion::Euler(x, y, z); }>("Euler")
         .CallbackType<void(int, std::string_view)>("EventHandler");
+    r.Class<Ledger>("Test.Kit", "Ledger")
+        .Constructor<>()
+        .Field<&Ledger::counts>("counts")
+        .Field<&Ledger::scripts>("scripts")
+        .Field<&Ledger::slots>("slots")
+        .Field<&Ledger::rows>("rows")
+        .Field<&Ledger::maybe>("maybe")
+        .Method<[](const Ledger&, const std::map<std::string, int>& m) {
+          int total = 0;
+          for (const auto& [key, value] : m) total += value;
+          return total;
+        }>("Total")
+        .Static<[](const std::map<std::string, std::string>& m) { return m; }>("Echo");
     r.Class<ManualOperation>("Test.Kit", "ManualOperation").Method<&ManualOperation::Finish>("Finish");
     struct Top {};
     r.StaticClass<Top>("", "TopThing").Static<[]() { return std::string("top"); }>("Hello");
