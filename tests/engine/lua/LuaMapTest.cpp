@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/core/AllocationCounter.h"
 #include "tests/engine/lua/LuaTestTypes.h"
 
 namespace engine::luatest {
@@ -113,6 +114,34 @@ TEST_P(LuaMap, Case) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LuaMap, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LuaMapReads, ReadingAndWritingMapsAllocatesNothingOnTheHost) {
+  auto state = MakeState();
+  ASSERT_TRUE(RunLua(*state, R"(
+    local Ledger = Test.Kit.Ledger
+    assert(Ledger.SumEntries({a = 1, bb = 2}) == 6)
+    local t = Ledger.TwoEntries()
+    assert(t.a == 1 and t.bb == 2)
+    function Calls(n)
+      local entries = {a = 1, bb = 2, ccc = 3}
+      for i = 1, n do
+        Ledger.SumEntries(entries)
+        Ledger.TwoEntries()
+      end
+    end
+  )"));
+  const LuaFunctionRef calls = state->GetFunction("Calls");
+  const Value n[] = {Value(200)};
+  ASSERT_TRUE(calls.PCall(n));  // the first calls fill the per-type caches
+  long allocations = 0;
+  {
+    test::AllocationCounter counter;
+    const bool ok = calls.PCall(n);
+    allocations = counter.allocations();
+    ASSERT_TRUE(ok);
+  }
+  EXPECT_EQ(allocations, 0);
+}
 
 // The dynamic path: a hash-only table becomes a map Value, and a map Value
 // pushed to Lua is a table again.

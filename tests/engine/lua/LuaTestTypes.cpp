@@ -6,6 +6,42 @@
 #include "engine/reflect/TypeRegistry.h"
 
 namespace engine::luatest {
+namespace {
+
+const ValueType kStringToInt = ValueType::MapOf(ValueKind::String, ValueType::Of(ValueKind::Int32));
+
+// Reads a map entry by entry without building a container: the reader's own cost.
+bool SumEntries(Object*, ArgReader& in, ResultWriter& out) {
+  std::int32_t total = 0;
+  const bool ok = in.ReadMap(0, kStringToInt, [&total](ArgReader& keys, ArgReader& values) {
+    for (int i = 0; i < keys.Count(); ++i) {
+      std::string_view key;
+      std::int32_t value = 0;
+      if (!keys.ReadString(i, key) || !values.ReadInt32(i, value)) return false;
+      total += value + static_cast<std::int32_t>(key.size());
+    }
+    return true;
+  });
+  if (!ok) {
+    out.Error("not a map of string to int");
+    return false;
+  }
+  out.WriteInt32(total);
+  return true;
+}
+
+// Writes {a = 1, bb = 2} without a container.
+bool TwoEntries(Object*, ArgReader&, ResultWriter& out) {
+  out.WriteMap(kStringToInt, 2, [](ResultWriter& entries) {
+    entries.WriteString("a");
+    entries.WriteInt32(1);
+    entries.WriteString("bb");
+    entries.WriteInt32(2);
+  });
+  return true;
+}
+
+}  // namespace
 
 void RegisterTestTypes() {
   static const bool once = [] {
@@ -54,7 +90,9 @@ void RegisterTestTypes() {
           for (const auto& [key, value] : m) total += value;
           return total;
         }>("Total")
-        .Static<[](const std::map<std::string, std::string>& m) { return m; }>("Echo");
+        .Static<[](const std::map<std::string, std::string>& m) { return m; }>("Echo")
+        .Raw("SumEntries", &SumEntries, {{kStringToInt, "entries"}}, ValueType::Of(ValueKind::Int32), true)
+        .Raw("TwoEntries", &TwoEntries, {}, kStringToInt, true);
     r.Class<ManualOperation>("Test.Kit", "ManualOperation").Method<&ManualOperation::Finish>("Finish");
     struct Top {};
     r.StaticClass<Top>("", "TopThing").Static<[]() { return std::string("top"); }>("Hello");
