@@ -37,7 +37,7 @@ class LuaResultWriter final : public ResultWriter {
   void WriteCallback(ScriptCallable* callable) override;
   void Error(std::string_view message) override;
 
-  bool failed() const noexcept { return failed_; }
+  bool failed() const noexcept override { return failed_; }
 
  private:
   void Stored();

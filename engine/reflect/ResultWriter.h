@@ -54,6 +54,10 @@ class ResultWriter {
   virtual void WriteValue(const Value& value);
 
   virtual void Error(std::string_view message) = 0;
+  // True once Error() was reported, also from inside a nested list or map
+  // (a key a table cannot hold): thunks then answer false though the host
+  // call itself went well.
+  virtual bool failed() const noexcept = 0;
 };
 
 }  // namespace engine

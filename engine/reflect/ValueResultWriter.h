@@ -43,7 +43,7 @@ class ValueResultWriter final : public ResultWriter {
   std::vector<Value>& values() noexcept { return values_; }
   // The first result, or nil.
   const Value& first() const noexcept;
-  bool failed() const noexcept { return failed_; }
+  bool failed() const noexcept override { return failed_; }
   const std::string& error() const noexcept { return error_; }
   void Clear() {
     values_.clear();

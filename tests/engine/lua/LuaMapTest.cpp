@@ -95,6 +95,12 @@ const MapCase kCases[] = {
       assert(errorOf(function() l.scripts = {a = 1} end):find("got a table with double at key \"a\"", 1, true),
              "numbers are not strings, so not bytes either")
     )"},
+    {"KeysATableCannotHoldAreAHostError", R"(
+      for where = 0, 2 do
+        assert(errorOf(Test.Kit.Ledger.BadKey, where) == "map key is nil or NaN", where)
+      end
+      assert(Test.Kit.Ledger.Echo({}) ~= nil, "the state is sound afterwards")
+    )"},
     {"MapParametersTakeOverloadChoice", R"(
       assert(l:Total({a = 2, b = 3}) == 5)
       assert(l:Total({}) == 0)

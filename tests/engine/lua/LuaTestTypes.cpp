@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/engine/lua/LuaTestTypes.h"
 
 #include "engine/reflect/EngineTypes.h"
@@ -91,6 +93,11 @@ void RegisterTestTypes() {
           return total;
         }>("Total")
         .Static<[](const std::map<std::string, std::string>& m) { return m; }>("Echo")
+        .Static<[](int where) {
+          // A map Value whose key a table cannot hold, alone or nested in a list after good entries.
+          const Value bad = Value::Map{{"fine", 1}, {where == 2 ? Value(std::nan("")) : Value(), 2}};
+          return where == 0 ? bad : Value(Value::List{Value::Map{{"first", 1}}, bad, 3});
+        }>("BadKey")
         .Raw("SumEntries", &SumEntries, {{kStringToInt, "entries"}}, ValueType::Of(ValueKind::Int32), true)
         .Raw("TwoEntries", &TwoEntries, {}, kStringToInt, true);
     r.Class<ManualOperation>("Test.Kit", "ManualOperation").Method<&ManualOperation::Finish>("Finish");
