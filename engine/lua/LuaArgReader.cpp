@@ -1,9 +1,10 @@
 #include "engine/lua/LuaArgReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <limits>
+#include <string>
 
 #include "engine/lua/LuaEnums.h"
 #include "engine/lua/LuaObjects.h"
@@ -52,15 +53,10 @@ std::string KeyText(lua_State* L, int slot) {
   }
 }
 
-int CountEntries(lua_State* L, int slot) {
-  int n = 0;
-  lua_pushnil(L);
-  while (lua_next(L, slot) != 0) {
-    lua_pop(L, 1);
-    ++n;
-  }
-  return n;
-}
+// Lists and maps are handed to visitors in runs of at most this many
+// entries: the stack a C function may use is bounded (8000 slots in both
+// runtimes), and a table can be far longer.
+constexpr int kRun = 256;
 
 }  // namespace
 
@@ -248,13 +244,17 @@ bool LuaArgReader::ReadList(int index, const ValueType& elementType,
   const int slot = Slot(index);
   if (slot == 0 || !AcceptsSlot(slot, ValueType::ListOf(elementType))) return Failed();
   lua_State* L = ctx_.L;
+  if (!lua_checkstack(L, kRun + 1)) return Failed();
   const int count = static_cast<int>(lua_objlen(L, slot));
-  if (!lua_checkstack(L, count + 1)) return Failed();
   const int first = lua_gettop(L) + 1;
-  for (int i = 1; i <= count; ++i) lua_rawgeti(L, slot, i);
-  LuaArgReader items(ctx_, first, count);
-  const bool ok = visit(items);
-  lua_settop(L, first - 1);
+  bool ok = true;
+  for (int start = 1; ok && start <= count; start += kRun) {
+    const int n = std::min(kRun, count - start + 1);
+    for (int i = 0; i < n; ++i) lua_rawgeti(L, slot, start + i);
+    LuaArgReader items(ctx_, first, n);
+    ok = visit(items);
+    lua_settop(L, first - 1);
+  }
   return ok || Failed();
 }
 
@@ -263,24 +263,32 @@ bool LuaArgReader::ReadMap(int index, const ValueType& mapType,
   const int slot = Slot(index);
   if (slot == 0 || !AcceptsSlot(slot, mapType)) return Failed();
   lua_State* L = ctx_.L;
-  const int count = CountEntries(L, slot);
-  if (!lua_checkstack(L, 2 * count + 3)) return Failed();
-  // Keys and values are copied into two runs of stack slots, so each side
-  // reads like the arguments of a call; nothing is allocated on the heap.
+  if (!lua_checkstack(L, 2 * kRun + 3)) return Failed();
+  // Each run of entries is copied into two runs of stack slots, keys and
+  // values, so each side reads like the arguments of a call; nothing is
+  // allocated on the heap. The traversal's key stays on top between runs.
   const int keysFirst = lua_gettop(L) + 1;
-  const int valuesFirst = keysFirst + count;
-  lua_settop(L, valuesFirst + count - 1);
-  int i = 0;
+  const int valuesFirst = keysFirst + kRun;
+  lua_settop(L, valuesFirst + kRun - 1);
+  int n = 0;
+  bool ok = true;
   lua_pushnil(L);
-  while (lua_next(L, slot) != 0) {
-    lua_replace(L, valuesFirst + i);
+  while (ok && lua_next(L, slot) != 0) {
+    lua_replace(L, valuesFirst + n);
     lua_pushvalue(L, -1);
-    lua_replace(L, keysFirst + i);
-    ++i;
+    lua_replace(L, keysFirst + n);
+    if (++n == kRun) {
+      LuaArgReader keys(ctx_, keysFirst, n);
+      LuaArgReader values(ctx_, valuesFirst, n);
+      ok = visit(keys, values);
+      n = 0;
+    }
   }
-  LuaArgReader keys(ctx_, keysFirst, count);
-  LuaArgReader values(ctx_, valuesFirst, count);
-  const bool ok = visit(keys, values);
+  if (ok && n > 0) {
+    LuaArgReader keys(ctx_, keysFirst, n);
+    LuaArgReader values(ctx_, valuesFirst, n);
+    ok = visit(keys, values);
+  }
   lua_settop(L, keysFirst - 1);
   return ok || Failed();
 }

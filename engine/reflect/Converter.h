@@ -230,9 +230,10 @@ struct Converter<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_
   static ValueType Type() { return ValueType::ListOf(Element::Type()); }
   static bool Read(ArgReader& in, int i, Storage& s) {
     s.clear();
+    // Readers may hand a long list over in runs; each appends.
     return in.ReadList(i, Element::Type(), [&s](ArgReader& items) {
       const int n = items.Count();
-      s.reserve(static_cast<std::size_t>(n));
+      if (s.empty()) s.reserve(static_cast<std::size_t>(n));
       for (int k = 0; k < n; ++k) {
         typename Element::Storage item{};
         if (!Element::Read(items, k, item)) return false;
@@ -269,7 +270,9 @@ struct MapConverter {
     s.clear();
     return in.ReadMap(i, Type(), [&s](ArgReader& keys, ArgReader& values) {
       const int n = keys.Count();
-      if constexpr (requires { s.reserve(std::size_t{}); }) s.reserve(static_cast<std::size_t>(n));
+      if constexpr (requires { s.reserve(std::size_t{}); }) {
+        if (s.empty()) s.reserve(static_cast<std::size_t>(n));
+      }
       for (int k = 0; k < n; ++k) {
         typename Key::Storage key{};
         typename Element::Storage value{};

@@ -101,6 +101,18 @@ const MapCase kCases[] = {
       end
       assert(Test.Kit.Ledger.Echo({}) ~= nil, "the state is sound afterwards")
     )"},
+    {"TablesLongerThanTheStackConvertWhole", R"(
+      local big, list = {}, {}
+      for i = 1, 20000 do big["k" .. i] = i; list[i] = i end
+      l.counts = big
+      local back = l.counts
+      assert(count(back) == 20000 and back.k1 == 1 and back.k20000 == 20000)
+      l.rows = {long = list}
+      assert(#l.rows.long == 20000 and l.rows.long[257] == 257 and l.rows.long[20000] == 20000)
+      big.k12345 = "late"
+      assert(errorOf(function() l.counts = big end):find("got a table with string at key \"k12345\"", 1, true))
+      assert(l.counts.k12345 == 12345, "a refused long table changes nothing")
+    )"},
     {"MapParametersTakeOverloadChoice", R"(
       assert(l:Total({a = 2, b = 3}) == 5)
       assert(l:Total({}) == 0)
