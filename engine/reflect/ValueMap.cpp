@@ -16,6 +16,12 @@ ValueMap::ValueMap(std::initializer_list<std::pair<Value, Value>> entries) {
   for (const auto& [key, value] : entries) Set(key, value);
 }
 
+std::size_t ValueMap::size() const noexcept { return keys_.size(); }
+bool ValueMap::empty() const noexcept { return keys_.empty(); }
+std::span<const Value> ValueMap::keys() const noexcept { return keys_; }
+std::span<const Value> ValueMap::values() const noexcept { return values_; }
+std::span<Value> ValueMap::values() noexcept { return values_; }
+
 void ValueMap::Set(Value key, Value value) {
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (keys_[i] == key) {

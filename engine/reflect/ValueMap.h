@@ -33,11 +33,12 @@ class ValueMap {
   const Value* Find(const Value& key) const;
   void Reserve(std::size_t n);
 
-  std::size_t size() const noexcept { return keys_.size(); }
-  bool empty() const noexcept { return keys_.empty(); }
-  std::span<const Value> keys() const noexcept { return keys_; }
-  std::span<const Value> values() const noexcept { return values_; }
-  std::span<Value> values() noexcept { return values_; }
+  // Out of line: Value is incomplete here.
+  std::size_t size() const noexcept;
+  bool empty() const noexcept;
+  std::span<const Value> keys() const noexcept;
+  std::span<const Value> values() const noexcept;
+  std::span<Value> values() noexcept;
 
   friend bool operator==(const ValueMap& a, const ValueMap& b);
 
