@@ -104,6 +104,12 @@ class Copier {
       }
       return true;
     }
+    if (Value::Map* map = v.Get<Value::Map>()) {
+      for (Value& item : map->values()) {
+        if (!Remap(item)) return false;
+      }
+      return true;
+    }
     Object* o = v.AsObject();
     if (o == nullptr) return true;
     if (Object* mapped = Mapped(o)) {
