@@ -37,6 +37,11 @@ void DestroyQueue::ReleaseBuried() {
   while (!graveyard_.empty()) {
     std::vector<Ref<Object>> dead;
     dead.swap(graveyard_);
+    if (Object::DeadObjectHook hook = Object::deadObjectHook()) {
+      for (const Ref<Object>& object : dead) {
+        if (object) hook(*object);
+      }
+    }
     dead.clear();
     if (graveyard_.empty()) {
       graveyard_.swap(dead);  // keep the capacity for the next frame

@@ -11,7 +11,12 @@
 namespace engine {
 namespace {
 std::atomic<int> nextInstanceId{1};
-}
+Object::DeadObjectHook deadHook = nullptr;
+}  // namespace
+
+void Object::SetDeadObjectHook(DeadObjectHook hook) noexcept { deadHook = hook; }
+
+Object::DeadObjectHook Object::deadObjectHook() noexcept { return deadHook; }
 
 TypeId Object::StaticTypeId() {
   static const TypeId id = TypeIds::Register("Object", kNoType);

@@ -50,6 +50,14 @@ class Object {
   // Destroys `object` now.
   static void DestroyImmediate(Object* object);
 
+  // Called on every destroyed object just before the engine lets go of it at
+  // the end of the frame; the reflection layer empties the object's
+  // reference fields there, so destroyed objects that refer to each other
+  // are freed too.
+  using DeadObjectHook = void (*)(Object&);
+  static void SetDeadObjectHook(DeadObjectHook hook) noexcept;
+  static DeadObjectHook deadObjectHook() noexcept;
+
   // Components (and GameObjects) of loaded scenes, in hierarchy order.
   template <class T>
   static T* FindObjectOfType(bool includeInactive = false) {

@@ -1,9 +1,15 @@
 #include "engine/reflect/TypeRegistry.h"
 
+#include "engine/reflect/DeadReferenceRelease.h"
+
 namespace engine {
 
 TypeRegistry& TypeRegistry::Global() {
-  static TypeRegistry* registry = new TypeRegistry();  // outlives static destructors
+  static TypeRegistry* registry = [] {
+    // Objects of registered classes exist only once the registry does.
+    DeadReferenceRelease::Install();
+    return new TypeRegistry();  // outlives static destructors
+  }();
   return *registry;
 }
 

@@ -26,8 +26,10 @@ class Mover : public Behaviour {
 
  public:
   Mover() { ++constructed; }
+  ~Mover() override { ++freed; }
   static std::vector<std::string>& Log();
   static inline int constructed = 0;
+  static inline int freed = 0;
 
   float fSpeed = 1.0f;
   Mood mood = Mood::Calm;
