@@ -13,15 +13,16 @@ layer_of() {
     host/movement/*) echo 0 ;;
     host/util/*) echo 1 ;;
     host/level/*|host/fx/*) echo 1 ;;
-    host/boot/GameManager.*|host/boot/Main.*|host/boot/StartUpCommand.*) echo 9 ;;
+    host/boot/GameManager.*|host/boot/Main.*|host/boot/StartUpCommand.*) echo 10 ;;
     host/boot/*) echo 2 ;;
     host/luahost/*) echo 3 ;;
     host/luaservices/*) echo 4 ;;
     host/assets/*) echo 5 ;;
     host/scene_utils/*) echo 6 ;;
     host/isometric/*) echo 7 ;;
-    host/bridges/*) echo 8 ;;
-    host/binding/*) echo 10 ;;
+    host/navigation/*) echo 8 ;;
+    host/bridges/*) echo 9 ;;
+    host/binding/*) echo 11 ;;
     *) echo "" ;;
   esac
 }
