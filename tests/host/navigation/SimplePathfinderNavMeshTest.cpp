@@ -223,7 +223,7 @@ TEST_F(SimplePathfinderNavMeshTest, TheJumpTestJumpsObstaclesAndGapsButNotCharac
       {"a wall", true, "wall", true},
       {"another character", true, "character", false},
       {"a part of another character", true, "character part", false},
-      {"its own collider reaching ahead", true, "own", false},
+      {"its own collider reaching ahead over a gap", false, "own", true},
       {"open floor", true, "", false},
       {"the floor ends just ahead", false, "", true},
   };
