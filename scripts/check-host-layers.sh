@@ -21,7 +21,7 @@ layer_of() {
     host/assets/*) echo 5 ;;
     host/scene_utils/*) echo 6 ;;
     host/isometric/*) echo 7 ;;
-    # 8 is kept for navigation, between the world kit and the movement over it.
+    host/navigation/*) echo 8 ;;
     host/movement/*) echo 9 ;;
     host/bridges/*) echo 10 ;;
     host/binding/*) echo 12 ;;

@@ -10,6 +10,7 @@
 #include "engine/content/ContentTypes.h"
 #include "engine/lua/LuaState.h"
 #include "engine/native/NativeTypes.h"
+#include "engine/navigation/NavigationTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/reflect/ArgReader.h"
 #include "engine/reflect/EngineTypes.h"
@@ -31,6 +32,7 @@
 #include "host/isometric/tiles/TileSetTypes.h"
 #include "host/isometric/tiles/TileTypes.h"
 #include "host/movement/MovementTypes.h"
+#include "host/navigation/NavigationKitTypes.h"
 #include "host/scene_utils/AnimationCurveSetTypes.h"
 #include "host/scene_utils/SceneUtilTypes.h"
 #include "host/fx/FxTypes.h"
@@ -246,6 +248,7 @@ void RegisterWorldKit(engine::TypeRegistry& registry) {
   Velmora::Isometric::RegisterTileTypes(registry);
   Velmora::Isometric::RegisterMovementTypes(registry);
   Velmora::Util::RegisterSceneUtilTypes(registry);
+  Velmora::Util::RegisterNavigationKitTypes(registry);
   if (&registry == &engine::TypeRegistry::Global()) {
     EnsureAnimationCurveSetTypesRegistered();  // content loaders may have registered them already
   } else {
@@ -263,6 +266,7 @@ void RegisterHostTypes(engine::TypeRegistry& registry) {
     engine::EnsureEngineTypesRegistered();
     engine::EnsureInputPrefsTypesRegistered();
     engine::EnsurePhysicsTypesRegistered();
+    engine::EnsureNavigationTypesRegistered();
     engine::EnsureRenderTypesRegistered();
     engine::EnsureNativeTypesRegistered();
     engine::EnsureTweenTypesRegistered();
