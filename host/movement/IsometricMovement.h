@@ -11,6 +11,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/Collider.h"
+#include "host/navigation/INavigationCharacter.h"
 #include "host/movement/InGameDirection.h"
 #include "host/movement/MethodBTN.h"
 
@@ -29,7 +30,7 @@ class IsometricSortingOrder;
 // The virtual members are the slots the character controller (a capsule
 // mover with a route follower) and the navigation-mesh agents override;
 // this class moves its own transform directly and always stands on ground.
-class IsometricMovement : public Velmora::Util::MethodBTN {
+class IsometricMovement : public Velmora::Util::MethodBTN, public Velmora::Util::INavigationCharacter {
   ENGINE_OBJECT(IsometricMovement, Velmora::Util::MethodBTN)
 
  public:
@@ -101,7 +102,7 @@ class IsometricMovement : public Velmora::Util::MethodBTN {
   float fTickSpeed() const;
   void SetMinMoveDistance(float _fMin);
   // x and z snapped to whole numbers while snapping; y as given.
-  engine::Vector3 GetXZPositionWithSnapOption(const engine::Vector3& vPosition) const;
+  engine::Vector3 GetXZPositionWithSnapOption(const engine::Vector3& vPosition) const override;
 
   // Animator output (only with an animator).
   void UpdateAnimatorParams(bool bMovingFlag, float xDir, float zDir);

@@ -13,7 +13,7 @@ class INavigationCharacter {
 
   // A destination as this character would stand on it: x and z rounded to
   // whole numbers when it snaps to the grid, else unchanged.
-  virtual engine::Vector3 GetXZPositionWithSnapOption(const engine::Vector3& position) = 0;
+  virtual engine::Vector3 GetXZPositionWithSnapOption(const engine::Vector3& position) const = 0;
 };
 
 }  // namespace Velmora::Util

@@ -82,6 +82,17 @@ TEST(MovementDirections, OppositesAngleAndSnapping) {
 
 class MovementConvertTest : public MovementFixture {};
 
+// The route follower finds a character's movement through its navigation
+// face and gets destinations as the character would stand on them.
+TEST_F(MovementConvertTest, TheRouteFollowerSeesTheMovementAsACharacter) {
+  IsometricMovement* hero = MakeHero();
+  auto* character = dynamic_cast<Velmora::Util::INavigationCharacter*>(static_cast<engine::Component*>(hero));
+  ASSERT_NE(character, nullptr);
+  EXPECT_EQ(character->GetXZPositionWithSnapOption({2.4f, 0.7f, -1.6f}), Vector3(2.0f, 0.7f, -2.0f));
+  hero->bSnapToGroundGrid = false;
+  EXPECT_EQ(character->GetXZPositionWithSnapOption({2.4f, 0.7f, -1.6f}), Vector3(2.4f, 0.7f, -1.6f));
+}
+
 TEST_F(MovementConvertTest, ConvertFollowsTheModeAndRemembersTheResult) {
   IsometricMovement* hero = MakeHero();
   EXPECT_EQ(hero->Convert({1, 0, 1}), D::RD);

@@ -23,7 +23,7 @@ class SnappingMover : public engine::Behaviour, public Velmora::Util::INavigatio
 
  public:
   std::uint32_t UsedHooks() const override { return engine::FrameHooks::None; }
-  Vector3 GetXZPositionWithSnapOption(const Vector3& p) override { return {std::round(p.x), p.y, std::round(p.z)}; }
+  Vector3 GetXZPositionWithSnapOption(const Vector3& p) const override { return {std::round(p.x), p.y, std::round(p.z)}; }
 };
 
 float GroundDistance(const Vector3& a, const Vector3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
