@@ -38,6 +38,10 @@ class Physics {
   static constexpr float kMaxDistance = 100000.0f;
   using Triggers = QueryTriggerInteraction;
 
+  // Acceleration of free Rigidbodies and of CharacterController.SimpleMove;
+  // (0, -9.81, 0) by default. A change takes effect at the next step.
+  static Vector3 gravity();
+  static void setGravity(const Vector3& gravity);
   // What UseGlobal means; true by default.
   static bool queriesHitTriggers();
   static void setQueriesHitTriggers(bool hit);
