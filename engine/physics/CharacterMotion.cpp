@@ -121,7 +121,7 @@ CharacterMotion::Attempt CharacterMotion::Run(const Vector3& center, const Vecto
   // puts its bottom at stepOffset, so steps up to that height pass under it.
   at = Rise(at, std::max(0.0f, lift - skin_), false, attempt, lifted);
   at = Slide(at, Horizontal(motion), attempt);
-  at = Descend(at, lifted + std::max(0.0f, -motion.y), snap, attempt);
+  at = Descend(at, lifted + std::max(0.0f, -motion.y), snap, Horizontal(motion), attempt);
   attempt.result.center = at;
   return attempt;
 }
@@ -163,31 +163,37 @@ Vector3 CharacterMotion::Slide(Vector3 center, const Vector3& motion, Attempt& a
   return center;
 }
 
-Vector3 CharacterMotion::Descend(Vector3 center, float distance, float snap, Attempt& attempt) const {
+Vector3 CharacterMotion::Descend(Vector3 center, float distance, float snap, const Vector3& heading,
+                                 Attempt& attempt) const {
+  const float top = center.y;
   Vector3 remaining = Vector3::down() * (distance + snap);
   for (int i = 0; i < kSlideIterations && remaining.magnitude() > kTinyMove; ++i) {
     const Vector3 before = center;
     Hit hit;
     if (!SweepStep(center, remaining, hit)) {
-      // Nothing within reach: the snap was not needed, only the motion is made.
-      if (i == 0) center = before + Vector3::down() * distance;
+      // No ground within reach: the snap is not used, only the motion's own
+      // fall is made.
+      const float allowed = std::max(0.0f, distance - (top - before.y));
+      center = before + remaining * std::min(1.0f, allowed / std::max(-remaining.y, kTinyMove));
       break;
     }
     attempt.result.hits.push_back(hit);
-    if (StandsOn(hit)) {
+    if (StandsOn(hit, heading)) {
       attempt.result.flags |= CollisionFlags::Below;
       attempt.landed = true;
       attempt.landedOnPlane = OnPlane(hit);
       attempt.landPoint = hit.point;
       break;
     }
-    // Too steep to stand on: slide down it for what is left of the fall.
+    // Too steep to stand on: slide down along it for what is left of the fall.
     attempt.result.flags |= CollisionFlags::Sides;
     if (i == 0) attempt.steepLanding = true;
-    const float fallen = before.y - center.y;
-    const float left = std::max(0.0f, (i == 0 ? distance : remaining.magnitude()) - fallen);
+    const float left = std::max(0.0f, distance + snap - (top - center.y));
     remaining = Vector3::ProjectOnPlane(Vector3::down() * left, hit.normal);
   }
+  // Slid off an edge without finding ground: the snap was not needed either.
+  // Going back up is clear: what was met lies below.
+  if (!attempt.landed && center.y < top - distance) center.y = top - distance;
   return center;
 }
 
@@ -267,9 +273,11 @@ bool CharacterMotion::OnPlane(const Hit& hit) const {
   return FaceNormal(hit, face) && Vector3::Dot(face, hit.normal) >= kPlaneNormalAgreement;
 }
 
-bool CharacterMotion::StandsOn(const Hit& hit) const {
+bool CharacterMotion::StandsOn(const Hit& hit, const Vector3& heading) const {
   if (Walkable(hit.normal)) return true;
-  // Resting on an edge tilts the contact normal; the face beside it decides.
+  // The round front set down on the edge of a step ahead rests there, to go
+  // on over it with the next move; an edge left behind is slid off.
+  if (Vector3::Dot(Horizontal(hit.normal), heading) >= 0) return false;
   Vector3 face;
   return FaceNormal(hit, face) && Walkable(face);
 }

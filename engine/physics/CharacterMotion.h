@@ -57,7 +57,8 @@ class CharacterMotion {
   Attempt Run(const Vector3& center, const Vector3& motion, float lift, float snap) const;
   Vector3 Rise(Vector3 center, float distance, bool counts, Attempt& attempt, float& risen) const;
   Vector3 Slide(Vector3 center, const Vector3& motion, Attempt& attempt) const;
-  Vector3 Descend(Vector3 center, float distance, float snap, Attempt& attempt) const;
+  // `heading`: the move's horizontal motion, telling edges ahead from edges behind.
+  Vector3 Descend(Vector3 center, float distance, float snap, const Vector3& heading, Attempt& attempt) const;
   // Moves in a straight line up to the first hit, skinWidth short of it.
   bool SweepStep(Vector3& center, const Vector3& motion, Hit& hit) const;
   bool Sweep(const Vector3& from, const Vector3& direction, float distance, Hit& hit) const;
@@ -68,7 +69,7 @@ class CharacterMotion {
   // the surface: the face itself for a plane, the face beyond for an edge.
   bool FaceNormal(const Hit& hit, Vector3& face) const;
   bool OnPlane(const Hit& hit) const;
-  bool StandsOn(const Hit& hit) const;
+  bool StandsOn(const Hit& hit, const Vector3& heading) const;
   Vector3 SlidePlane(const Hit& hit) const;
 
   const CharacterController& controller_;

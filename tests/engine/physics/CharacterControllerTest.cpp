@@ -146,6 +146,31 @@ TEST_F(CharacterControllerTest, ClimbsStepsUpToStepOffsetOnly) {
   }
 }
 
+TEST_F(CharacterControllerTest, StaysOnTheGroundOverDropsUpToStepOffset) {
+  const struct {
+    float drop;
+    bool followsGround;
+  } cases[] = {{0.1f, true}, {0.28f, true}, {0.5f, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.drop);
+    Runtime::Shutdown();
+    Box("upper", {-5, -0.5f, 0}, {10, 1, 10});  // ends at x = 0
+    Box("lower", {5, -0.5f - k.drop, 0}, {10, 1, 10});
+    CharacterController* c = Character({-1, 0, 0});
+    WalkSteps(c, {0.05f, 0, 0}, 40);  // to x = 1: off the upper floor
+    EXPECT_EQ(c->isGrounded(), k.followsGround);
+    if (k.followsGround) {
+      EXPECT_NEAR(Feet(c).y, kSkin - k.drop, 0.01f);
+    } else {
+      // Move has no gravity: the capsule left the ground where its round bottom,
+      // rolling over the edge, met it at the slope limit.
+      const float rolled = 0.5f * (1 - std::cos(45 * Mathf::Deg2Rad));
+      EXPECT_NEAR(Feet(c).y, kSkin - rolled, 0.05f);
+      EXPECT_GT(Feet(c).y, kSkin - rolled - 0.01f);
+    }
+  }
+}
+
 TEST_F(CharacterControllerTest, SlopesSteeperThanTheLimitAreWalls) {
   const struct {
     float degrees;
