@@ -265,26 +265,45 @@ TEST_F(CharacterControllerTest, FastMovesDoNotPassThinWalls) {
   EXPECT_NEAR(Feet(c).y, 5.01f + kSkin, 0.01f);
 }
 
-TEST_F(CharacterControllerTest, PassesThroughTriggersIgnoredLayersAndControllersWithoutCollisions) {
-  BoxCollider* zone = Box("zone", {2, 1, 0}, {1, 2, 4});
-  zone->setIsTrigger(true);
-  Box("ghost", {4, 1, 0}, {1, 2, 4}, 8);
-  GameObject* other = GameObject::Create("other");
-  other->transform()->setPosition({6, kSkin, 0});
-  auto* otherController = other->AddComponent<CharacterController>();
-  otherController->setCenter({0, 1, 0});
-  Physics::IgnoreLayerCollision(0, 8);
+TEST_F(CharacterControllerTest, WhatStandsInTheWayBlocksUnlessTriggerIgnoredOrOptedOut) {
+  enum class Obstacle { Box, Trigger, BoxOnIgnoredLayer, Controller, ControllerWithoutCollisions };
+  const struct {
+    Obstacle obstacle;
+    bool blocks;
+  } cases[] = {{Obstacle::Box, true},
+               {Obstacle::Trigger, false},
+               {Obstacle::BoxOnIgnoredLayer, false},
+               {Obstacle::Controller, true},
+               {Obstacle::ControllerWithoutCollisions, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.obstacle));
+    Runtime::Shutdown();
+    Box("floor", {0, -0.5f, 0}, {40, 1, 40});
+    Physics::IgnoreLayerCollision(0, 8, k.obstacle == Obstacle::BoxOnIgnoredLayer);
+    float face = 3;  // x of the obstacle's near side
+    if (k.obstacle == Obstacle::Controller || k.obstacle == Obstacle::ControllerWithoutCollisions) {
+      CharacterController* other = Character({3.5f, 0, 0});
+      other->setDetectCollisions(k.obstacle == Obstacle::Controller);
+    } else {
+      const int layer = k.obstacle == Obstacle::BoxOnIgnoredLayer ? 8 : 0;
+      Box("obstacle", {3.5f, 1, 0}, {1, 2, 4}, layer)->setIsTrigger(k.obstacle == Obstacle::Trigger);
+    }
+    CharacterController* c = Character();
+    const CollisionFlags flags = c->Move({10, 0, 0});
+    EXPECT_EQ(HasFlag(flags, CollisionFlags::Sides), k.blocks);
+    EXPECT_NEAR(Feet(c).x, k.blocks ? face - 0.5f - kSkin : 10.0f, 0.01f);
+  }
+}
 
+TEST_F(CharacterControllerTest, StopsInACornerBetweenTwoWalls) {
+  Box("east", {2.5f, 1, 0}, {1, 2, 10});   // face at x = 2
+  Box("north", {0, 1, 2.5f}, {10, 2, 1});  // face at z = 2
   CharacterController* c = Character();
-  otherController->setDetectCollisions(false);
-  c->Move({10, 0, 0});
-  EXPECT_NEAR(Feet(c).x, 10, 0.01f);
-
-  c->transform()->setPosition({0, kSkin, 0});
-  otherController->setDetectCollisions(true);
-  Physics::IgnoreLayerCollision(0, 8, false);
-  c->Move({10, 0, 0});
-  EXPECT_NEAR(Feet(c).x, 3.5f - 0.5f - kSkin, 0.01f);  // the ghost box blocks again
+  const CollisionFlags flags = c->Move({6, 0, 5});
+  EXPECT_TRUE(HasFlag(flags, CollisionFlags::Sides));
+  EXPECT_NEAR(Feet(c).x, 2 - 0.5f - kSkin, 0.01f);
+  EXPECT_NEAR(Feet(c).z, 2 - 0.5f - kSkin, 0.01f);
+  EXPECT_NEAR(Feet(c).y, kSkin, 0.01f);
 }
 
 TEST_F(CharacterControllerTest, TriggersHearTheControllerEnterAndLeave) {
