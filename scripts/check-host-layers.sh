@@ -10,18 +10,21 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 layer_of() {
   local path="$1"
   case "$path" in
-    host/movement/*) echo 0 ;;
+    # The direction enumeration sits below the world kit that names it.
+    host/movement/InGameDirection.h) echo 0 ;;
     host/util/*) echo 1 ;;
     host/level/*|host/fx/*) echo 1 ;;
-    host/boot/GameManager.*|host/boot/Main.*|host/boot/StartUpCommand.*) echo 9 ;;
+    host/boot/GameManager.*|host/boot/Main.*|host/boot/StartUpCommand.*) echo 11 ;;
     host/boot/*) echo 2 ;;
     host/luahost/*) echo 3 ;;
     host/luaservices/*) echo 4 ;;
     host/assets/*) echo 5 ;;
     host/scene_utils/*) echo 6 ;;
     host/isometric/*) echo 7 ;;
-    host/bridges/*) echo 8 ;;
-    host/binding/*) echo 10 ;;
+    # 8 is kept for navigation, between the world kit and the movement over it.
+    host/movement/*) echo 9 ;;
+    host/bridges/*) echo 10 ;;
+    host/binding/*) echo 12 ;;
     *) echo "" ;;
   esac
 }

@@ -22,6 +22,8 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler
   # storage, images, archives, command lines, window
   libsqlite3-dev libstb-dev libzip-dev libcli11-dev libsdl2-dev
+  # drawing: GL ES 3.0 through EGL; headless on Mesa's surfaceless platform and llvmpipe
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # tests, fuzzers and benches
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev vorbis-tools
 )

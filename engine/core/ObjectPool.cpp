@@ -36,8 +36,18 @@ struct SizeClass {
   char* end = nullptr;
 };
 
+// The unused tail of the chunk shared by the KeepTogether scopes.
+struct SharedTail {
+  std::mutex lock;
+  char* cursor = nullptr;
+  char* end = nullptr;
+};
+
+thread_local int openTogetherScopes = 0;
+
 struct Pools {
   std::array<SizeClass, kClasses> classes;
+  SharedTail together;
   std::atomic<std::size_t> inUse{0};
 };
 
@@ -48,21 +58,29 @@ Pools& pools() {
 
 std::size_t ClassIndex(std::size_t size) { return (size + ObjectPool::kGranularity - 1) / ObjectPool::kGranularity - 1; }
 
-void* AllocateFrom(SizeClass& sizeClass, std::size_t slotBytes) {
+void* Carve(char*& cursor, char*& end, std::size_t slotBytes) {
+  if (cursor == nullptr || cursor + slotBytes > end) {
+    auto* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{64}));
+    cursor = chunk;
+    end = chunk + kChunkBytes;
+  }
+  void* slot = cursor;
+  cursor += slotBytes;
+  return slot;
+}
+
+void* AllocateFrom(SizeClass& sizeClass, SharedTail& together, std::size_t slotBytes) {
   std::lock_guard<std::mutex> guard(sizeClass.lock);
   if (sizeClass.free != nullptr) {
     FreeSlot* slot = sizeClass.free;
     sizeClass.free = slot->next;
     return slot;
   }
-  if (sizeClass.cursor == nullptr || sizeClass.cursor + slotBytes > sizeClass.end) {
-    auto* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{64}));
-    sizeClass.cursor = chunk;
-    sizeClass.end = chunk + kChunkBytes;
+  if (openTogetherScopes > 0) {
+    std::lock_guard<std::mutex> tailGuard(together.lock);
+    return Carve(together.cursor, together.end, slotBytes);
   }
-  void* slot = sizeClass.cursor;
-  sizeClass.cursor += slotBytes;
-  return slot;
+  return Carve(sizeClass.cursor, sizeClass.end, slotBytes);
 }
 
 }  // namespace
@@ -72,7 +90,7 @@ void* ObjectPool::Allocate(std::size_t size) {
   const std::size_t index = ClassIndex(size);
   const std::size_t slotBytes = (index + 1) * kGranularity;
   Pools& p = pools();
-  void* memory = AllocateFrom(p.classes[index], slotBytes);
+  void* memory = AllocateFrom(p.classes[index], p.together, slotBytes);
   p.inUse.fetch_add(slotBytes, std::memory_order_relaxed);
   return memory;
 }
@@ -94,6 +112,10 @@ void ObjectPool::Free(void* memory, std::size_t size) noexcept {
   }
   p.inUse.fetch_sub((index + 1) * kGranularity, std::memory_order_relaxed);
 }
+
+ObjectPool::KeepTogether::KeepTogether() noexcept { ++openTogetherScopes; }
+
+ObjectPool::KeepTogether::~KeepTogether() { --openTogetherScopes; }
 
 std::size_t ObjectPool::bytesInUse() noexcept { return pools().inUse.load(std::memory_order_relaxed); }
 

@@ -11,8 +11,24 @@ namespace engine {
 // for reuse and never given back to the system. Larger objects, and every
 // object in sanitizer builds (so use-after-free stays visible), go to the
 // global allocator. Thread-safe: references may be dropped on any thread.
+//
+// Code that builds a unit of objects used together (an instantiated tree, a
+// loaded object) opens a KeepTogether scope: while one is open on a thread,
+// objects that find no free slot of their size are carved one after another
+// from a chunk shared by all sizes, so the unit lies in a few neighbouring
+// cache lines and one page instead of one chunk per class. Freed slots go
+// back to their size class as always, so destroying and rebuilding units
+// reuses the same memory and nothing grows.
 class ObjectPool {
  public:
+  class KeepTogether {
+   public:
+    KeepTogether() noexcept;
+    ~KeepTogether();
+    KeepTogether(const KeepTogether&) = delete;
+    KeepTogether& operator=(const KeepTogether&) = delete;
+  };
+
   static constexpr std::size_t kMaxPooled = 512;
   static constexpr std::size_t kGranularity = 8;
 

@@ -1,7 +1,10 @@
 #include "engine/lua/LuaArgReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "engine/lua/LuaEnums.h"
 #include "engine/lua/LuaObjects.h"
@@ -24,6 +27,37 @@ constexpr double kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr double kInt64Min = -9.2233720368547758e18;
 constexpr double kInt64Max = 9.2233720368547748e18;  // largest double below 2^63
 
+// A plain table with no array part but other keys reads as a map.
+bool HasOnlyHashKeys(lua_State* L, int slot) {
+  if (lua_objlen(L, slot) != 0) return false;
+  lua_pushnil(L);
+  if (lua_next(L, slot) == 0) return false;
+  lua_pop(L, 2);
+  return true;
+}
+
+// A table key as an error text shows it: "name", 3, or its type.
+std::string KeyText(lua_State* L, int slot) {
+  switch (lua_type(L, slot)) {
+    case LUA_TSTRING: {
+      std::size_t len = 0;
+      const char* s = lua_tolstring(L, slot, &len);
+      return "\"" + std::string(s, len) + "\"";
+    }
+    case LUA_TNUMBER: {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.14g", static_cast<double>(lua_tonumber(L, slot)));
+      return buf;
+    }
+    default: return lua_typename(L, lua_type(L, slot));
+  }
+}
+
+// Lists and maps are handed to visitors in runs of at most this many
+// entries: the stack a C function may use is bounded (8000 slots in both
+// runtimes), and a table can be far longer.
+constexpr int kRun = 256;
+
 }  // namespace
 
 ValueKind LuaArgReader::KindAt(int index) const {
@@ -40,7 +74,8 @@ ValueKind LuaArgReader::KindAt(int index) const {
       std::int32_t v;
       if (LuaEnums::InfoOf(L, slot, v) != nullptr) return ValueKind::Enum;
       const ValueKind math = LuaValueTypes::KindOf(ctx_, slot);
-      return math != ValueKind::Nil ? math : ValueKind::List;
+      if (math != ValueKind::Nil) return math;
+      return HasOnlyHashKeys(L, slot) ? ValueKind::Map : ValueKind::List;
     }
     default: return ValueKind::Nil;
   }
@@ -77,20 +112,41 @@ bool LuaArgReader::AcceptsSlot(int slot, const ValueType& type) const {
     }
     case ValueKind::Enum: return LuaEnums::Accepts(ctx_, slot, type.cppKey);
     case ValueKind::Callback: return t == LUA_TNIL || t == LUA_TFUNCTION;
-    case ValueKind::List: {
-      if (t != LUA_TTABLE) return false;
-      const ValueType element = type.Element();
-      const int count = static_cast<int>(lua_objlen(L, slot));
-      bool ok = true;
-      for (int i = 1; i <= count && ok; ++i) {
-        lua_rawgeti(L, slot, i);
-        ok = AcceptsSlot(lua_gettop(L), element);
-        lua_pop(L, 1);
-      }
-      return ok;
-    }
+    case ValueKind::List: return t == LUA_TTABLE && AcceptsList(slot, type);
+    case ValueKind::Map: return t == LUA_TTABLE && AcceptsMap(slot, type);
     default: return LuaValueTypes::Accepts(ctx_, slot, type.kind);
   }
+}
+
+bool LuaArgReader::AcceptsList(int slot, const ValueType& type) const {
+  lua_State* L = ctx_.L;
+  if (!lua_checkstack(L, 2)) return false;
+  const ValueType element = type.Element();
+  const int count = static_cast<int>(lua_objlen(L, slot));
+  bool ok = true;
+  for (int i = 1; i <= count && ok; ++i) {
+    lua_rawgeti(L, slot, i);
+    ok = AcceptsSlot(lua_gettop(L), element);
+    lua_pop(L, 1);
+  }
+  return ok;
+}
+
+bool LuaArgReader::AcceptsMap(int slot, const ValueType& type) const {
+  lua_State* L = ctx_.L;
+  if (!lua_checkstack(L, 3)) return false;
+  const ValueType key = type.Key();
+  const ValueType element = type.Element();
+  lua_pushnil(L);
+  while (lua_next(L, slot) != 0) {
+    const int top = lua_gettop(L);
+    if (!AcceptsSlot(top - 1, key) || !AcceptsSlot(top, element)) {
+      lua_pop(L, 2);
+      return false;
+    }
+    lua_pop(L, 1);
+  }
+  return true;
 }
 
 bool LuaArgReader::ReadsLikeAccepts(ValueKind kind) noexcept {
@@ -188,14 +244,89 @@ bool LuaArgReader::ReadList(int index, const ValueType& elementType,
   const int slot = Slot(index);
   if (slot == 0 || !AcceptsSlot(slot, ValueType::ListOf(elementType))) return Failed();
   lua_State* L = ctx_.L;
+  if (!lua_checkstack(L, kRun + 1)) return Failed();
   const int count = static_cast<int>(lua_objlen(L, slot));
-  if (!lua_checkstack(L, count + 1)) return Failed();
   const int first = lua_gettop(L) + 1;
-  for (int i = 1; i <= count; ++i) lua_rawgeti(L, slot, i);
-  LuaArgReader items(ctx_, first, count);
-  const bool ok = visit(items);
-  lua_settop(L, first - 1);
+  bool ok = true;
+  for (int start = 1; ok && start <= count; start += kRun) {
+    const int n = std::min(kRun, count - start + 1);
+    for (int i = 0; i < n; ++i) lua_rawgeti(L, slot, start + i);
+    LuaArgReader items(ctx_, first, n);
+    ok = visit(items);
+    lua_settop(L, first - 1);
+  }
   return ok || Failed();
+}
+
+bool LuaArgReader::ReadMap(int index, const ValueType& mapType,
+                           FunctionRef<bool(ArgReader& keys, ArgReader& values)> visit) {
+  const int slot = Slot(index);
+  if (slot == 0 || !AcceptsSlot(slot, mapType)) return Failed();
+  lua_State* L = ctx_.L;
+  if (!lua_checkstack(L, 2 * kRun + 3)) return Failed();
+  // Each run of entries is copied into two runs of stack slots, keys and
+  // values, so each side reads like the arguments of a call; nothing is
+  // allocated on the heap. The traversal's key stays on top between runs.
+  const int keysFirst = lua_gettop(L) + 1;
+  const int valuesFirst = keysFirst + kRun;
+  lua_settop(L, valuesFirst + kRun - 1);
+  int n = 0;
+  bool ok = true;
+  lua_pushnil(L);
+  while (ok && lua_next(L, slot) != 0) {
+    lua_replace(L, valuesFirst + n);
+    lua_pushvalue(L, -1);
+    lua_replace(L, keysFirst + n);
+    if (++n == kRun) {
+      LuaArgReader keys(ctx_, keysFirst, n);
+      LuaArgReader values(ctx_, valuesFirst, n);
+      ok = visit(keys, values);
+      n = 0;
+    }
+  }
+  if (ok && n > 0) {
+    LuaArgReader keys(ctx_, keysFirst, n);
+    LuaArgReader values(ctx_, valuesFirst, n);
+    ok = visit(keys, values);
+  }
+  lua_settop(L, keysFirst - 1);
+  return ok || Failed();
+}
+
+std::string LuaArgReader::DescribeMismatch(int index, const ValueType& expected) const {
+  const std::string kind(KindName(KindAt(index)));
+  const int slot = Slot(index);
+  lua_State* L = ctx_.L;
+  if (slot == 0 || lua_type(L, slot) != LUA_TTABLE || !lua_checkstack(L, 3)) return kind;
+  if (expected.kind == ValueKind::List) {
+    const int count = static_cast<int>(lua_objlen(L, slot));
+    for (int i = 1; i <= count; ++i) {
+      lua_rawgeti(L, slot, i);
+      const bool ok = AcceptsSlot(lua_gettop(L), expected.Element());
+      const int at = lua_gettop(L);
+      std::string what = ok ? std::string() : std::string(KindName(LuaArgReader(ctx_, at, 1).KindAt(0)));
+      lua_pop(L, 1);
+      if (!ok) return "a table with " + what + " at index " + std::to_string(i);
+    }
+    return kind;
+  }
+  if (expected.kind != ValueKind::Map) return kind;
+  lua_pushnil(L);
+  while (lua_next(L, slot) != 0) {
+    const int top = lua_gettop(L);
+    std::string key = KeyText(L, top - 1);
+    if (!AcceptsSlot(top - 1, expected.Key())) {
+      lua_pop(L, 2);
+      return "a table with key " + key;
+    }
+    if (!AcceptsSlot(top, expected.Element())) {
+      std::string what(KindName(LuaArgReader(ctx_, top, 1).KindAt(0)));
+      lua_pop(L, 2);
+      return "a table with " + what + " at key " + key;
+    }
+    lua_pop(L, 1);
+  }
+  return kind;
 }
 
 bool LuaArgReader::ReadCallback(int index, Ref<ScriptCallable>& out) {
@@ -257,6 +388,7 @@ bool LuaArgReader::ToValue(LuaContext& ctx, int slot, Value& out) {
         out = Value::FromMath(math, &storage);
         return true;
       }
+      if (HasOnlyHashKeys(L, slot)) return ToMap(ctx, slot, out);
       Value::List list;
       const int count = static_cast<int>(lua_objlen(L, slot));
       list.reserve(static_cast<std::size_t>(count));
@@ -273,6 +405,25 @@ bool LuaArgReader::ToValue(LuaContext& ctx, int slot, Value& out) {
     }
     default: return false;
   }
+}
+
+bool LuaArgReader::ToMap(LuaContext& ctx, int slot, Value& out) {
+  lua_State* L = ctx.L;
+  if (!lua_checkstack(L, 3)) return false;
+  Value::Map map;
+  lua_pushnil(L);
+  while (lua_next(L, slot) != 0) {
+    Value key;
+    Value value;
+    if (!ToValue(ctx, -2, key) || !ToValue(ctx, -1, value)) {
+      lua_pop(L, 2);
+      return false;
+    }
+    lua_pop(L, 1);
+    map.Append(std::move(key), std::move(value));
+  }
+  out = Value(std::move(map));
+  return true;
 }
 
 }  // namespace engine

@@ -13,7 +13,10 @@ namespace engine {
 // for integer parameters; strings are not numbers and numbers not strings;
 // nil takes objects and callbacks; objects must be of (or derive from) the
 // required class, a destroyed object reads as nil; enumerations take their
-// own values and integral numbers; math values need their kind's metatable.
+// own values and integral numbers; math values need their kind's metatable;
+// a map takes a table whose every key reads as the key type (string keys
+// only strings, integer keys only integral numbers) and every value as the
+// value type.
 class LuaArgReader final : public ArgReader {
  public:
   LuaArgReader(LuaContext& ctx, int first, int count) : ctx_(ctx), first_(first), count_(count) {}
@@ -34,8 +37,11 @@ class LuaArgReader final : public ArgReader {
   bool ReadMath(int index, ValueKind kind, void* out) override;
   bool ReadList(int index, const ValueType& elementType,
                 FunctionRef<bool(ArgReader& elements)> visit) override;
+  bool ReadMap(int index, const ValueType& mapType,
+               FunctionRef<bool(ArgReader& keys, ArgReader& values)> visit) override;
   bool ReadCallback(int index, Ref<ScriptCallable>& out) override;
   bool ReadValue(int index, Value& out) override;
+  std::string DescribeMismatch(int index, const ValueType& expected) const override;
 
   // True once a Read* call answered false (the argument did not convert).
   bool readFailed() const noexcept { return readFailed_; }
@@ -49,12 +55,17 @@ class LuaArgReader final : public ArgReader {
   // registry has no kind for (tables).
   LuaContext& context() const noexcept { return ctx_; }
 
-  // Converts the Lua value at `slot` to a Value (tables without a known
-  // metatable become lists of their array part).
+  // Converts the Lua value at `slot` to a Value. Tables without a known
+  // metatable become lists of their array part, or, when they have no array
+  // part but other keys, maps of all their entries.
   static bool ToValue(LuaContext& ctx, int slot, Value& out);
 
  private:
+  static bool ToMap(LuaContext& ctx, int slot, Value& out);
+
   bool AcceptsSlot(int slot, const ValueType& type) const;
+  bool AcceptsList(int slot, const ValueType& type) const;
+  bool AcceptsMap(int slot, const ValueType& type) const;
   bool Failed() noexcept {
     readFailed_ = true;
     return false;

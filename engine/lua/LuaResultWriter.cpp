@@ -8,7 +8,33 @@
 namespace engine {
 
 void LuaResultWriter::Stored() {
-  if (listSlot_ != 0) lua_rawseti(ctx_.L, listSlot_, ++listCount_);
+  lua_State* L = ctx_.L;
+  if (mode_ == Mode::Stack) return;
+  if (failed_) {
+    lua_pop(L, 1);  // the message stays on top for the enclosing writer
+    return;
+  }
+  switch (mode_) {
+    case Mode::Stack: return;
+    case Mode::List: lua_rawseti(L, tableSlot_, ++count_); return;
+    case Mode::Map:
+      if (++count_ % 2 != 0) return;  // a key: its value comes next
+      // Lua refuses nil and NaN keys; such a pair has no table form.
+      if (lua_isnil(L, -2) || (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) != lua_tonumber(L, -2))) {
+        lua_pop(L, 2);
+        Error("map key is nil or NaN");
+        return;
+      }
+      lua_rawset(L, tableSlot_);
+      return;
+  }
+}
+
+void LuaResultWriter::NestedFailed(int tableSlot) {
+  // The message is on top; anything between it and the table (a pending key) goes too.
+  lua_replace(ctx_.L, tableSlot);
+  lua_settop(ctx_.L, tableSlot);
+  failed_ = true;
 }
 
 void LuaResultWriter::WriteNil() {
@@ -75,14 +101,21 @@ void LuaResultWriter::WriteList(const ValueType&, std::size_t count,
                                 FunctionRef<void(ResultWriter& items)> items) {
   lua_State* L = ctx_.L;
   lua_createtable(L, static_cast<int>(count), 0);
-  LuaResultWriter inner(ctx_, lua_gettop(L));
+  const int slot = lua_gettop(L);
+  LuaResultWriter inner(ctx_, slot, Mode::List);
   items(inner);
-  if (inner.failed()) {
-    // The message sits above the list; keep it as this writer's error.
-    lua_remove(L, -2);
-    failed_ = true;
-    return;
-  }
+  if (inner.failed()) return NestedFailed(slot);
+  Stored();
+}
+
+void LuaResultWriter::WriteMap(const ValueType&, std::size_t count,
+                               FunctionRef<void(ResultWriter& entries)> entries) {
+  lua_State* L = ctx_.L;
+  lua_createtable(L, 0, static_cast<int>(count));
+  const int slot = lua_gettop(L);
+  LuaResultWriter inner(ctx_, slot, Mode::Map);
+  entries(inner);
+  if (inner.failed()) return NestedFailed(slot);
   Stored();
 }
 

@@ -1,10 +1,13 @@
 #include "engine/physics/Collider.h"
 
 #include <cmath>
+#include <cstdint>
+#include <new>
 
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -15,7 +18,27 @@ namespace {
 
 Vector3 Absolute(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
+// Bullet allocates its objects 16-byte aligned; pool slots are 8-aligned.
+// The slot's start is kept in the 8 bytes before the aligned object.
+constexpr std::size_t kBulletAlignment = 16;
+constexpr std::size_t kPooledObjectBytes = sizeof(btCollisionObject) + 2 * kBulletAlignment;
+
 }  // namespace
+
+std::unique_ptr<btCollisionObject, Collider::PooledObjectDelete> Collider::MakePooledObject() {
+  char* slot = static_cast<char*>(ObjectPool::Allocate(kPooledObjectBytes));
+  const auto first = reinterpret_cast<std::uintptr_t>(slot) + sizeof(void*);
+  char* aligned = slot + ((first + kBulletAlignment - 1) / kBulletAlignment * kBulletAlignment -
+                          reinterpret_cast<std::uintptr_t>(slot));
+  reinterpret_cast<void**>(aligned)[-1] = slot;
+  return std::unique_ptr<btCollisionObject, PooledObjectDelete>(::new (aligned) btCollisionObject());
+}
+
+void Collider::PooledObjectDelete::operator()(btCollisionObject* object) const noexcept {
+  void* slot = reinterpret_cast<void**>(object)[-1];
+  object->~btCollisionObject();
+  ObjectPool::Free(slot, kPooledObjectBytes);
+}
 
 Collider::Collider(Shape kind) : shapeKind_(kind) {}
 
@@ -62,7 +85,7 @@ void Collider::SyncToWorld() {
   // Seen before the pose is read; the next change queues the collider again.
   AcknowledgeNotice();
   if (!object_) {
-    object_ = std::make_unique<btCollisionObject>();
+    object_ = MakePooledObject();
     object_->setUserPointer(this);
   }
   const Vector3 scale = Absolute(t->lossyScale());

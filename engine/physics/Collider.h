@@ -74,10 +74,17 @@ class Collider : public Behaviour, private TransformListener {
  private:
   friend class PhysicsWorld;
 
+  // The Bullet object lives in the object pool, next to the objects built
+  // with its collider, since every sync of a moved collider writes it.
+  struct PooledObjectDelete {
+    void operator()(btCollisionObject* object) const noexcept;
+  };
+  static std::unique_ptr<btCollisionObject, PooledObjectDelete> MakePooledObject();
+
   void OnTransformChanged() override;
 
   IntrusiveList<Collider>::Link syncLink_{this};
-  std::unique_ptr<btCollisionObject> object_;
+  std::unique_ptr<btCollisionObject, PooledObjectDelete> object_;
   std::unique_ptr<btCollisionShape> shape_;
   Vector3 shapeScale_{0, 0, 0};
   Vector3 worldMin_{0, 0, 0};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Ref.h"
@@ -46,11 +47,24 @@ class ArgReader {
   virtual bool ReadEnum(int index, const void* enumKey, std::int32_t& out) = 0;
   virtual bool ReadMath(int index, ValueKind kind, void* out) = 0;
   // Calls `visit` with a reader over the list's elements (element 0 first).
+  // A long list may come in several runs, one call each, in order; a false
+  // answer stops the read (and fails it).
   virtual bool ReadList(int index, const ValueType& elementType,
                         FunctionRef<bool(ArgReader& elements)> visit) = 0;
+  // Calls `visit` with two readers of equal Count(): the map's keys and, at
+  // the same positions, their values (in no particular order). A large map
+  // may come in several runs, one call each; a false answer stops the read.
+  // `mapType` is the map's own type (ValueType::MapOf).
+  virtual bool ReadMap(int index, const ValueType& mapType,
+                       FunctionRef<bool(ArgReader& keys, ArgReader& values)> visit) = 0;
   // Nil reads as an empty reference (and succeeds).
   virtual bool ReadCallback(int index, Ref<ScriptCallable>& out) = 0;
   virtual bool ReadValue(int index, Value& out) = 0;
+
+  // What argument `index` is, for an error saying it is not `expected`: its
+  // kind, or for a list or map the first entry at fault ("a table with
+  // string at key \"b\"").
+  virtual std::string DescribeMismatch(int index, const ValueType& expected) const;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ class EmptyArgReader final : public ArgReader {
   bool ReadEnum(int, const void*, std::int32_t&) override { return false; }
   bool ReadMath(int, ValueKind, void*) override { return false; }
   bool ReadList(int, const ValueType&, FunctionRef<bool(ArgReader&)>) override { return false; }
+  bool ReadMap(int, const ValueType&, FunctionRef<bool(ArgReader&, ArgReader&)>) override { return false; }
   bool ReadCallback(int, Ref<ScriptCallable>&) override { return false; }
   bool ReadValue(int, Value&) override { return false; }
 };
@@ -47,7 +48,7 @@ void ReportBadSelf(ResultWriter& out, Object* self, TypeId required) {
 
 void ReportBadArgument(ResultWriter& out, int index, const ValueType& expected, const ArgReader& in) {
   std::string text = "bad argument #" + std::to_string(index + 1) + ": expected " + DescribeType(expected) +
-                     ", got " + std::string(KindName(in.KindAt(index)));
+                     ", got " + in.DescribeMismatch(index, expected);
   out.Error(text);
 }
 

@@ -129,7 +129,7 @@ struct Call<F, Self, Mode, std::tuple<A...>, kTrustSelf> {
       out.Error("unknown host error");
       return false;
     }
-    return true;
+    return !out.failed();
   }
 };
 
@@ -156,7 +156,7 @@ bool DataGetter(Object* self, ResultWriter& out) {
     (void)self;
     Converter<T>::Write(out, *M);
   }
-  return true;
+  return !out.failed();
 }
 
 template <auto M, class Self, bool kTrust = false>

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -208,16 +211,29 @@ struct Converter<Value> {
   static void Write(ResultWriter& out, const Value& v) { out.WriteValue(v); }
 };
 
+// How many levels of ValueType::below a converted type fills (0 for scalars).
+template <class C>
+constexpr std::size_t ShapeDepthOf() {
+  if constexpr (requires { C::kShapeDepth; }) {
+    return C::kShapeDepth;
+  } else {
+    return 0;
+  }
+}
+
 template <class T>
 struct Converter<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>> {
   using Element = Converter<T>;
   using Storage = std::vector<T>;
+  static constexpr std::size_t kShapeDepth = 1 + ShapeDepthOf<Element>();
+  static_assert(kShapeDepth <= ValueType::kShapeDepth, "containers nested too deeply for the registry");
   static ValueType Type() { return ValueType::ListOf(Element::Type()); }
   static bool Read(ArgReader& in, int i, Storage& s) {
     s.clear();
+    // Readers may hand a long list over in runs; each appends.
     return in.ReadList(i, Element::Type(), [&s](ArgReader& items) {
       const int n = items.Count();
-      s.reserve(static_cast<std::size_t>(n));
+      if (s.empty()) s.reserve(static_cast<std::size_t>(n));
       for (int k = 0; k < n; ++k) {
         typename Element::Storage item{};
         if (!Element::Read(items, k, item)) return false;
@@ -231,6 +247,85 @@ struct Converter<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_
     out.WriteList(Element::Type(), v.size(), [&v](ResultWriter& items) {
       for (const T& item : v) Element::Write(items, item);
     });
+  }
+};
+
+// std::map and std::unordered_map with string or integer keys. To a script a
+// map is a table key -> value; from a script a table is read entry by entry,
+// each key and value checked like a list element. A key that appears twice
+// in a source (possible only in a Value map) keeps its last value.
+template <class M>
+struct MapConverter {
+  using Key = Converter<typename M::key_type>;
+  using Element = Converter<typename M::mapped_type>;
+  using Storage = M;
+  static constexpr std::size_t kShapeDepth = 2 + ShapeDepthOf<Element>();
+  static_assert(kShapeDepth <= ValueType::kShapeDepth, "containers nested too deeply for the registry");
+  static_assert(std::is_same_v<typename M::key_type, std::string> ||
+                    (std::is_integral_v<typename M::key_type> && !std::is_same_v<typename M::key_type, bool>),
+                "map keys are strings or integers");
+
+  static ValueType Type() { return ValueType::MapOf(Key::Type().kind, Element::Type()); }
+  static bool Read(ArgReader& in, int i, Storage& s) {
+    s.clear();
+    return in.ReadMap(i, Type(), [&s](ArgReader& keys, ArgReader& values) {
+      const int n = keys.Count();
+      if constexpr (requires { s.reserve(std::size_t{}); }) {
+        if (s.empty()) s.reserve(static_cast<std::size_t>(n));
+      }
+      for (int k = 0; k < n; ++k) {
+        typename Key::Storage key{};
+        typename Element::Storage value{};
+        if (!Key::Read(keys, k, key) || !Element::Read(values, k, value)) return false;
+        s.insert_or_assign(typename M::key_type(Key::Pass(key)), Element::Pass(value));
+      }
+      return true;
+    });
+  }
+  static Storage&& Pass(Storage& s) { return std::move(s); }
+  static void Write(ResultWriter& out, const Storage& v) {
+    out.WriteMap(Type(), v.size(), [&v](ResultWriter& entries) {
+      for (const auto& [key, value] : v) {
+        Key::Write(entries, key);
+        Element::Write(entries, value);
+      }
+    });
+  }
+};
+
+template <class K, class V, class Compare, class Alloc>
+struct Converter<std::map<K, V, Compare, Alloc>> : MapConverter<std::map<K, V, Compare, Alloc>> {};
+template <class K, class V, class Hash, class Equal, class Alloc>
+struct Converter<std::unordered_map<K, V, Hash, Equal, Alloc>>
+    : MapConverter<std::unordered_map<K, V, Hash, Equal, Alloc>> {};
+
+// A shared container that may be absent: nil both ways, else the container.
+// Reading always builds a new one, so a script's table never aliases the
+// host's data.
+template <class T>
+struct Converter<std::shared_ptr<T>> {
+  using Inner = Converter<T>;
+  using Storage = std::shared_ptr<T>;
+  static constexpr std::size_t kShapeDepth = ShapeDepthOf<Inner>();
+  static_assert(kShapeDepth > 0, "shared_ptr crosses only for lists and maps");
+  static ValueType Type() { return Inner::Type(); }
+  static bool Read(ArgReader& in, int i, Storage& s) {
+    if (i < in.Count() && in.KindAt(i) == ValueKind::Nil) {
+      s.reset();
+      return true;
+    }
+    typename Inner::Storage value{};
+    if (!Inner::Read(in, i, value)) return false;
+    s = std::make_shared<T>(Inner::Pass(value));
+    return true;
+  }
+  static Storage&& Pass(Storage& s) { return std::move(s); }
+  static void Write(ResultWriter& out, const Storage& v) {
+    if (v == nullptr) {
+      out.WriteNil();
+    } else {
+      Inner::Write(out, *v);
+    }
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/SceneManager.h"
@@ -204,6 +205,7 @@ class TreeBuilder {
 
   // Pass 3: objects and components, detached; binds ids.
   Ref<GameObject> Build(ObjectPlan& plan, GameObject* parent) {
+    ObjectPool::KeepTogether together;
     Ref<GameObject> object = GameObject::CreateDetached(plan.name);
     plan.built = object.get();
     if (parent != nullptr) object->transform()->SetParent(parent->transform(), false);

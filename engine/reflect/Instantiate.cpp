@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -103,6 +104,12 @@ class Copier {
       }
       return true;
     }
+    if (Value::Map* map = v.Get<Value::Map>()) {
+      for (Value& item : map->values()) {
+        if (!Remap(item)) return false;
+      }
+      return true;
+    }
     Object* o = v.AsObject();
     if (o == nullptr) return true;
     if (Object* mapped = Mapped(o)) {
@@ -142,7 +149,11 @@ GameObject* Place(GameObject* original, Placement placement, Transform* parent, 
   }
   Copier local(TypeRegistry::Global());
   Copier& copier = external != nullptr ? *external : local;
-  Ref<GameObject> copy = copier.CopyTree(*original);
+  Ref<GameObject> copy;
+  {
+    ObjectPool::KeepTogether together;
+    copy = copier.CopyTree(*original);
+  }
   copy->setName(original->name() + "(Clone)");
   Transform* t = copy->transform();
   Transform* from = original->transform();

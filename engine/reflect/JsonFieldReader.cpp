@@ -1,5 +1,6 @@
 #include "engine/reflect/JsonFieldReader.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -145,6 +146,7 @@ bool JsonFieldReader::Convert(const json& node, const ValueType& type, const Jso
       out = std::move(items);
       return true;
     }
+    case ValueKind::Map: return ConvertMap(node, type, path, out, error);
     case ValueKind::Callback:
       error = path.str() + ": callbacks cannot be set from documents";
       return false;
@@ -154,6 +156,36 @@ bool JsonFieldReader::Convert(const json& node, const ValueType& type, const Jso
       return false;
     default: return ConvertMath(node, type.kind, path, out, error);
   }
+}
+
+bool JsonFieldReader::ConvertMap(const json& node, const ValueType& type, const JsonPath& path, Value& out,
+                                 std::string& error) {
+  if (!node.is_object()) return error = Expected(path, "object", node), false;
+  const ValueKind keyKind = type.keyKind();
+  const ValueType element = type.Element();
+  Value::Map map;
+  map.Reserve(node.size());
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    const JsonPath entryPath = path.Key(it.key());
+    Value key(it.key());
+    if (keyKind == ValueKind::Int32 || keyKind == ValueKind::Int64) {
+      const std::string& text = it.key();
+      std::int64_t number = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+      const bool fits = keyKind == ValueKind::Int64 || (number >= std::numeric_limits<std::int32_t>::min() &&
+                                                         number <= std::numeric_limits<std::int32_t>::max());
+      if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !fits) {
+        error = entryPath.str() + ": key is not an integer in range";
+        return false;
+      }
+      key = keyKind == ValueKind::Int32 ? Value(static_cast<std::int32_t>(number)) : Value(number);
+    }
+    Value value;
+    if (!Convert(it.value(), element, entryPath, value, error)) return false;
+    map.Append(std::move(key), std::move(value));
+  }
+  out = std::move(map);
+  return true;
 }
 
 bool JsonFieldReader::ConvertEnum(const json& node, const ValueType& type, const JsonPath& path, Value& out,

@@ -41,6 +41,9 @@ class JsonFieldReader {
   bool ConvertEnum(const nlohmann::json& node, const ValueType& type, const JsonPath& path, Value& out,
                    std::string& error);
   bool ConvertVariant(const nlohmann::json& node, const JsonPath& path, Value& out, std::string& error);
+  // Maps are JSON objects; integer keys are written as decimal member names.
+  bool ConvertMap(const nlohmann::json& node, const ValueType& type, const JsonPath& path, Value& out,
+                  std::string& error);
 
   DocumentContext& context_;
 };

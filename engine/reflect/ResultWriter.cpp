@@ -27,6 +27,17 @@ void ResultWriter::WriteValue(const Value& value) {
       });
       return;
     }
+    case ValueKind::Map: {
+      const Value::Map& map = *value.Get<Value::Map>();
+      const ValueType variant = ValueType::Of(ValueKind::Variant);
+      WriteMap(ValueType::MapOf(ValueKind::Variant, variant), map.size(), [&map](ResultWriter& entries) {
+        for (std::size_t i = 0; i < map.size(); ++i) {
+          entries.WriteValue(map.keys()[i]);
+          entries.WriteValue(map.values()[i]);
+        }
+      });
+      return;
+    }
     case ValueKind::Callback: WriteCallback(value.Get<Ref<ScriptCallable>>()->get()); return;
     case ValueKind::Variant: WriteNil(); return;
     default: WriteMath(value.kind(), value.MathData()); return;

@@ -44,12 +44,20 @@ class ResultWriter {
   // `items` writes exactly `count` values into the writer it is given.
   virtual void WriteList(const ValueType& elementType, std::size_t count,
                          FunctionRef<void(ResultWriter& items)> items) = 0;
+  // `entries` writes exactly `count` pairs into the writer it is given: a
+  // key (string or integer), then its value.
+  virtual void WriteMap(const ValueType& mapType, std::size_t count,
+                        FunctionRef<void(ResultWriter& entries)> entries) = 0;
   // Null writes nil (a host-side callable has no script form).
   virtual void WriteCallback(ScriptCallable* callable) = 0;
   // Writes a dynamic value by dispatching on its kind.
   virtual void WriteValue(const Value& value);
 
   virtual void Error(std::string_view message) = 0;
+  // True once Error() was reported, also from inside a nested list or map
+  // (a key a table cannot hold): thunks then answer false though the host
+  // call itself went well.
+  virtual bool failed() const noexcept = 0;
 };
 
 }  // namespace engine

@@ -132,6 +132,12 @@ std::string Value::ToString() const {
           std::string s = "[";
           for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + v[i].ToString();
           return s + "]";
+        } else if constexpr (std::is_same_v<T, Map>) {
+          std::string s = "{";
+          for (std::size_t i = 0; i < v.size(); ++i) {
+            s += (i ? ", " : "") + v.keys()[i].ToString() + ": " + v.values()[i].ToString();
+          }
+          return s + "}";
         } else if constexpr (std::is_same_v<T, Ref<ScriptCallable>>) {
           return v == nullptr ? "null function" : "function";
         } else {

@@ -21,6 +21,7 @@
 #include "engine/math/Vector4.h"
 #include "engine/reflect/ScriptCallable.h"
 #include "engine/reflect/ValueKind.h"
+#include "engine/reflect/ValueMap.h"
 
 namespace engine {
 
@@ -37,6 +38,7 @@ class Value {
  public:
   using Bytes = std::vector<std::uint8_t>;
   using List = std::vector<Value>;
+  using Map = ValueMap;
 
   Value() = default;
   Value(bool v) : data_(v) {}
@@ -65,6 +67,7 @@ class Value {
   Value(const Color& v) : data_(v) {}
   Value(const Color32& v) : data_(v) {}
   Value(List v) : data_(std::move(v)) {}
+  Value(Map v) : data_(std::move(v)) {}
   Value(Ref<ScriptCallable> v) : data_(std::move(v)) {}
 
   static Value Enum(const void* enumKey, std::int32_t value) { return Value(EnumValue{enumKey, value}); }
@@ -94,7 +97,7 @@ class Value {
   // Address of the math struct held, or nullptr when not a math kind.
   const void* MathData() const noexcept;
 
-  // Short text for logs and test failures: 3, "text", Transform#12, [1, 2], ...
+  // Short text for logs and test failures: 3, "text", Transform#12, [1, 2], {"a": 1}, ...
   std::string ToString() const;
 
   friend bool operator==(const Value& a, const Value& b);
@@ -103,7 +106,7 @@ class Value {
   // Alternatives in ValueKind order, so index() is the kind.
   std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string, Bytes,
                Ref<Object>, EnumValue, Vector2, Vector3, Vector4, Vector2Int, Vector3Int, Quaternion,
-               Matrix4x4, Bounds, Rect, Color, Color32, List, Ref<ScriptCallable>>
+               Matrix4x4, Bounds, Rect, Color, Color32, List, Map, Ref<ScriptCallable>>
       data_;
 };
 

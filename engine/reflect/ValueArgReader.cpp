@@ -67,8 +67,28 @@ bool ValueArgReader::ValueAccepts(const Value& v, const ValueType& type) {
       }
       return true;
     }
+    case ValueKind::Map: return MapAccepts(v, type);
     default: return have == type.kind;  // math kinds
   }
+}
+
+bool ValueArgReader::MapAccepts(const Value& v, const ValueType& type) {
+  const ValueType key = type.Key();
+  const ValueType element = type.Element();
+  if (const Value::Map* map = v.Get<Value::Map>()) {
+    for (std::size_t i = 0; i < map->size(); ++i) {
+      if (!ValueAccepts(map->keys()[i], key) || !ValueAccepts(map->values()[i], element)) return false;
+    }
+    return true;
+  }
+  const Value::List* list = v.Get<Value::List>();
+  if (list == nullptr) return false;
+  if (list->empty()) return true;
+  if (key.kind != ValueKind::Int32 && key.kind != ValueKind::Int64 && key.kind != ValueKind::Variant) return false;
+  for (const Value& item : *list) {
+    if (!ValueAccepts(item, element)) return false;
+  }
+  return true;
 }
 
 ValueKind ValueArgReader::KindAt(int index) const {
@@ -169,6 +189,25 @@ bool ValueArgReader::ReadList(int index, const ValueType& elementType,
   return visit(items);
 }
 
+bool ValueArgReader::ReadMap(int index, const ValueType& mapType,
+                             FunctionRef<bool(ArgReader& keys, ArgReader& values)> visit) {
+  const Value* v = At(index);
+  if (v == nullptr || !ValueAccepts(*v, mapType)) return false;
+  if (const Value::Map* map = v->Get<Value::Map>()) {
+    ValueArgReader keys(map->keys());
+    ValueArgReader values(map->values());
+    return visit(keys, values);
+  }
+  // A list: its positions, from 1, are the keys.
+  const Value::List& list = *v->Get<Value::List>();
+  std::vector<Value> positions;
+  positions.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) positions.emplace_back(static_cast<std::int64_t>(i + 1));
+  ValueArgReader keys(positions);
+  ValueArgReader values(list);
+  return visit(keys, values);
+}
+
 bool ValueArgReader::ReadCallback(int index, Ref<ScriptCallable>& out) {
   const Value* v = At(index);
   if (v == nullptr) return false;
@@ -187,6 +226,29 @@ bool ValueArgReader::ReadValue(int index, Value& out) {
   if (v == nullptr) return false;
   out = *v;
   return true;
+}
+
+std::string ValueArgReader::DescribeMismatch(int index, const ValueType& expected) const {
+  const Value* v = At(index);
+  const std::string kind(KindName(KindAt(index)));
+  if (v == nullptr) return kind;
+  if (const Value::Map* map = v->Get<Value::Map>(); map != nullptr && expected.kind == ValueKind::Map) {
+    for (std::size_t i = 0; i < map->size(); ++i) {
+      const Value& key = map->keys()[i];
+      if (!ValueAccepts(key, expected.Key())) return "a map with key " + key.ToString();
+      if (!ValueAccepts(map->values()[i], expected.Element())) {
+        return "a map with " + std::string(KindName(map->values()[i].kind())) + " at key " + key.ToString();
+      }
+    }
+  }
+  if (const Value::List* list = v->Get<Value::List>(); list != nullptr && ValueType::IsContainer(expected.kind)) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      if (!ValueAccepts((*list)[i], expected.Element())) {
+        return "a list with " + std::string(KindName((*list)[i].kind())) + " at index " + std::to_string(i + 1);
+      }
+    }
+  }
+  return kind;
 }
 
 }  // namespace engine

@@ -15,7 +15,10 @@ namespace engine {
 // range); enums accept enums of the same enumeration and numbers; nil
 // accepts objects, callbacks and variants; an object is accepted when its
 // class is (or derives from) the required one; lists accept lists whose
-// elements are all accepted; everything else needs the same kind.
+// elements are all accepted; maps accept maps whose keys and values are all
+// accepted, and lists as maps from 1..n when the keys are integers (an empty
+// list is an empty map, as an empty Lua table is both); everything else
+// needs the same kind.
 class ValueArgReader final : public ArgReader {
  public:
   explicit ValueArgReader(std::span<const Value> values) : values_(values) {}
@@ -36,13 +39,18 @@ class ValueArgReader final : public ArgReader {
   bool ReadMath(int index, ValueKind kind, void* out) override;
   bool ReadList(int index, const ValueType& elementType,
                 FunctionRef<bool(ArgReader& elements)> visit) override;
+  bool ReadMap(int index, const ValueType& mapType,
+               FunctionRef<bool(ArgReader& keys, ArgReader& values)> visit) override;
   bool ReadCallback(int index, Ref<ScriptCallable>& out) override;
   bool ReadValue(int index, Value& out) override;
+  std::string DescribeMismatch(int index, const ValueType& expected) const override;
 
   // The acceptance rule for one value, shared with the document loader.
   static bool ValueAccepts(const Value& value, const ValueType& type);
 
  private:
+  static bool MapAccepts(const Value& value, const ValueType& type);
+
   const Value* At(int index) const {
     return index >= 0 && index < Count() ? &values_[static_cast<std::size_t>(index)] : nullptr;
   }

@@ -26,6 +26,7 @@ std::string_view KindName(ValueKind kind) noexcept {
     case ValueKind::Color: return "Color";
     case ValueKind::Color32: return "Color32";
     case ValueKind::List: return "list";
+    case ValueKind::Map: return "map";
     case ValueKind::Callback: return "function";
     case ValueKind::Variant: return "any";
   }

@@ -31,6 +31,7 @@ enum class ValueKind : std::uint8_t {
   Color,
   Color32,
   List,      // ordered values of one element type
+  Map,       // keys (string or integer) to values of one type
   Callback,  // a callable (script function or host callable)
   Variant,   // any of the above, decided at run time
 };

@@ -28,6 +28,8 @@ class ValueResultWriter final : public ResultWriter {
   }
   void WriteList(const ValueType& elementType, std::size_t count,
                  FunctionRef<void(ResultWriter& items)> items) override;
+  void WriteMap(const ValueType& mapType, std::size_t count,
+                FunctionRef<void(ResultWriter& entries)> entries) override;
   void WriteCallback(ScriptCallable* callable) override {
     values_.push_back(Value::Callback(Ref<ScriptCallable>(callable)));
   }
@@ -41,7 +43,7 @@ class ValueResultWriter final : public ResultWriter {
   std::vector<Value>& values() noexcept { return values_; }
   // The first result, or nil.
   const Value& first() const noexcept;
-  bool failed() const noexcept { return failed_; }
+  bool failed() const noexcept override { return failed_; }
   const std::string& error() const noexcept { return error_; }
   void Clear() {
     values_.clear();

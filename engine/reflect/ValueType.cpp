@@ -17,6 +17,8 @@ std::string DescribeType(const ValueType& type) {
       return type.callback != nullptr ? "function " + type.callback->name() : std::string("function");
     case ValueKind::List:
       return "list of " + DescribeType(type.Element());
+    case ValueKind::Map:
+      return "map of " + DescribeType(type.Key()) + " to " + DescribeType(type.Element());
     default:
       return std::string(KindName(type.kind));
   }

@@ -9,6 +9,8 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteDrawList.h"
 
 namespace engine {
 namespace {
@@ -65,21 +67,70 @@ void CollectBehaviours(Camera& camera, std::vector<Ref<Behaviour>>& out) {
   }
 }
 
-void RaiseRenderNotices(Camera& camera) {
-  CameraList& list = Cameras();
-  list.current = &camera;
-  CollectBehaviours(camera, list.behaviours);
-  Camera::onPreCull().Invoke(&camera);
-  for (const Ref<Behaviour>& b : list.behaviours)
-    if (b->isActiveAndEnabled()) b->OnPreCull(&camera);
-  // Culling (renderer visibility) and drawing come with the rasterizer.
-  Camera::onPreRender().Invoke(&camera);
-  Camera::onPostRender().Invoke(&camera);
-  for (const Ref<Behaviour>& b : list.behaviours)
-    if (b->isActiveAndEnabled()) b->OnPostRender(&camera);
-  list.behaviours.clear();
-  list.current = nullptr;
-}
+}  // namespace
+
+// The drawing steps of one camera's turn, with access to its state.
+struct CameraDrawing {
+  static RenderPass PassFor(Camera& camera) {
+    RenderPass pass;
+    pass.target = camera.targetTexture();
+    const Rect pixels = camera.pixelRect();
+    pass.viewport = RectInt(Mathf::RoundToInt(pixels.x), Mathf::RoundToInt(pixels.y), Mathf::RoundToInt(pixels.width),
+                            Mathf::RoundToInt(pixels.height));
+    // There is no sky to draw: Skybox clears with the background colour, as SolidColor does.
+    const CameraClearFlags flags = camera.clearFlags();
+    pass.clearColor = flags == CameraClearFlags::Skybox || flags == CameraClearFlags::SolidColor;
+    pass.clearDepth = flags != CameraClearFlags::Nothing;
+    pass.clearColorValue = camera.backgroundColor();
+    pass.viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    return pass;
+  }
+
+  // Culling and sorting: after the pre-cull notices, so objects they move
+  // onto or off the camera's layers count.
+  static bool Cull(Camera& camera, RenderPass& pass) {
+    if (!RenderDevice::current().drawsPixels() || pass.viewport.width <= 0 || pass.viewport.height <= 0) return false;
+    if (!camera.drawList_) camera.drawList_ = std::make_unique<SpriteDrawList>();
+    camera.drawList_->Build(camera, pass.viewProjection);
+    return true;
+  }
+
+  static void Draw(Camera& camera, const RenderPass& pass) {
+    RenderDevice& device = RenderDevice::current();
+    const SpriteBatcher& batcher = camera.drawList_->batcher();
+    device.BeginPass(pass);
+    device.DrawSprites(batcher.vertices(), batcher.batches());
+    device.EndPass();
+  }
+
+  // onPreCull, culling, onPreRender, drawing, onPostRender. A nested turn
+  // (a handler rendering another camera) keeps its own behaviour list and
+  // gives the outer turn its current camera back.
+  static void Turn(Camera& camera) {
+    CameraList& list = Cameras();
+    Camera* outer = list.current;
+    std::vector<Ref<Behaviour>> nestedBehaviours;
+    std::vector<Ref<Behaviour>>& behaviours = outer == nullptr ? list.behaviours : nestedBehaviours;
+    camera.drawing_ = true;
+    list.current = &camera;
+    CollectBehaviours(camera, behaviours);
+    Camera::onPreCull().Invoke(&camera);
+    for (const Ref<Behaviour>& b : behaviours)
+      if (b->isActiveAndEnabled()) b->OnPreCull(&camera);
+    RenderPass pass = PassFor(camera);
+    const bool draws = Cull(camera, pass);
+    Camera::onPreRender().Invoke(&camera);
+    if (draws) Draw(camera, pass);
+    Camera::onPostRender().Invoke(&camera);
+    for (const Ref<Behaviour>& b : behaviours)
+      if (b->isActiveAndEnabled()) b->OnPostRender(&camera);
+    behaviours.clear();
+    list.current = outer;
+    camera.drawing_ = false;
+  }
+};
+
+namespace {
 
 // The Render phase: every camera enabled when the phase starts, in order;
 // one disabled by an earlier camera's handlers is skipped.
@@ -99,7 +150,7 @@ void RenderCameras() {
   const std::vector<Camera*>& order = Sorted();
   list.frame.assign(order.begin(), order.end());
   for (const Ref<Camera>& camera : list.frame)
-    if (camera->isActiveAndEnabled()) RaiseRenderNotices(*camera);
+    if (camera->isActiveAndEnabled()) CameraDrawing::Turn(*camera);
 }
 
 void InstallRenderHook() {
@@ -125,6 +176,14 @@ Pose PoseOf(const Camera& camera) {
 
 Camera::Camera() { InstallRenderHook(); }
 
+Camera::~Camera() = default;
+
+void Camera::Render() {
+  if (drawing_ || !IsAlive()) return;
+  Ref<Camera> self(this);
+  CameraDrawing::Turn(*this);
+}
+
 void Camera::setFieldOfView(float degrees) noexcept {
   fieldOfView_ = std::isnan(degrees) ? fieldOfView_ : std::clamp(degrees, kMinFieldOfView, kMaxFieldOfView);
 }
@@ -135,8 +194,8 @@ void Camera::setDepth(float depth) {
 }
 
 Rect Camera::pixelRect() const {
-  const float w = static_cast<float>(Screen::width());
-  const float h = static_cast<float>(Screen::height());
+  const float w = static_cast<float>(targetTexture_ ? targetTexture_->width() : Screen::width());
+  const float h = static_cast<float>(targetTexture_ ? targetTexture_->height() : Screen::height());
   const float xMin = Mathf::Clamp01(rect_.xMin());
   const float xMax = Mathf::Clamp01(rect_.xMax());
   const float yMin = Mathf::Clamp01(rect_.yMin());
@@ -145,8 +204,8 @@ Rect Camera::pixelRect() const {
 }
 
 void Camera::setPixelRect(const Rect& pixels) {
-  const float w = static_cast<float>(Screen::width());
-  const float h = static_cast<float>(Screen::height());
+  const float w = static_cast<float>(targetTexture_ ? targetTexture_->width() : Screen::width());
+  const float h = static_cast<float>(targetTexture_ ? targetTexture_->height() : Screen::height());
   rect_ = Rect(pixels.x / w, pixels.y / h, pixels.width / w, pixels.height / h);
 }
 
@@ -276,6 +335,7 @@ void Camera::OnDisable() { Unlist(this); }
 
 void Camera::OnDeath() {
   Unlist(this);  // normally gone already through OnDisable
+  targetTexture_ = nullptr;
   Behaviour::OnDeath();
 }
 

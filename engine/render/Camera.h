@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -10,8 +11,11 @@
 #include "engine/math/Ray.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
+
+class SpriteDrawList;
 
 // What a camera clears its target with before drawing.
 enum class CameraClearFlags : int {
@@ -22,9 +26,9 @@ enum class CameraClearFlags : int {
 };
 
 // A view into the scene: projection settings, draw order, culling mask and
-// clear settings (the data; drawing comes with the rasterizer), the point
+// clear settings, its target (the screen or a render texture), the point
 // conversions between world, viewport and screen, and the per-camera render
-// notices.
+// notices. Drawing goes through the installed RenderDevice.
 //
 // The camera sits at its transform's world position and looks along its
 // forward (+z), its up as up; the transform's scale is ignored. Screen
@@ -33,9 +37,9 @@ enum class CameraClearFlags : int {
 // points are the same normalised to the camera's rect (0..1).
 //
 // Each frame, in the Render phase, every enabled camera in `allCameras()`
-// order (ascending depth) raises onPreCull, onPreRender and onPostRender in
-// turn; behaviours on the camera's own object also get OnPreCull and
-// OnPostRender. A camera whose turn has begun raises all three even if a
+// order (ascending depth) raises onPreCull, culls and sorts its renderers,
+// raises onPreRender, clears and draws, and raises onPostRender; behaviours
+// on the camera's own object also get OnPreCull and OnPostRender. A camera whose turn has begun raises all three even if a
 // handler disables it meanwhile, so paired set-up / restore hooks stay
 // balanced.
 class Camera : public Behaviour {
@@ -45,6 +49,7 @@ class Camera : public Behaviour {
   static constexpr const char* kMainCameraTag = "MainCamera";
 
   Camera();
+  ~Camera() override;
 
   std::uint32_t UsedHooks() const override { return FrameHooks::None; }
 
@@ -72,11 +77,24 @@ class Camera : public Behaviour {
   CameraClearFlags clearFlags() const noexcept { return clearFlags_; }
   void setClearFlags(CameraClearFlags flags) noexcept { clearFlags_ = flags; }
 
-  // Normalised viewport on the screen, (0, 0, 1, 1) for the whole screen.
+  // Where the camera draws: a render texture, or the screen when null. The
+  // rect, pixel rect and aspect then follow the texture's size.
+  RenderTexture* targetTexture() const noexcept { return targetTexture_.get(); }
+  void setTargetTexture(Ref<RenderTexture> texture) noexcept { targetTexture_ = std::move(texture); }
+
+  // Draws this camera once, now, with its notices, whether or not it is
+  // enabled (a camera that renders into a texture on demand is often kept
+  // disabled). Ignored while this camera is already drawing.
+  void Render();
+
+  // Sprites, quads and draw calls of the camera's last draw.
+  const SpriteDrawList* lastDrawList() const noexcept { return drawList_.get(); }
+
+  // Normalised viewport on the target, (0, 0, 1, 1) for the whole screen.
   // Parts outside 0..1 are cut off when the pixel rect is computed.
   const Rect& rect() const noexcept { return rect_; }
   void setRect(const Rect& rect) noexcept { rect_ = rect; }
-  // The viewport in screen pixels.
+  // The viewport in the target's pixels (the screen's without a target).
   Rect pixelRect() const;
   void setPixelRect(const Rect& pixels);
   int pixelWidth() const;
@@ -130,6 +148,11 @@ class Camera : public Behaviour {
   void OnDeath() override;
 
  private:
+  friend struct CameraDrawing;
+
+  Ref<RenderTexture> targetTexture_;
+  std::unique_ptr<SpriteDrawList> drawList_;
+  bool drawing_ = false;
   float orthographicSize_ = 5.0f;
   float fieldOfView_ = 60.0f;
   float nearClipPlane_ = 0.3f;

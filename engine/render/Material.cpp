@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/render/Shader.h"
+
 namespace engine {
 namespace {
 
@@ -15,6 +17,14 @@ void Put(Map& map, std::string_view name, V&& value) {
 }
 
 }  // namespace
+
+Shader* Material::shader() const {
+  if (shaderGeneration_ != Shader::generation()) {
+    shader_ = Shader::FindOrDefault(shaderName_);
+    shaderGeneration_ = Shader::generation();
+  }
+  return shader_;
+}
 
 bool Material::HasProperty(std::string_view name) const {
   return floats_.find(name) != floats_.end() || HasVector(name) || textures_.find(name) != textures_.end();

@@ -11,11 +11,15 @@
 #include "engine/render/Texture.h"
 
 namespace engine {
+class Shader;
+}
+
+namespace engine {
 
 // A shader name plus named properties (floats, vectors and colours,
-// textures). Shaders themselves come with the rasterizer; until then this
-// carries the values scripts and effects set ("_Color", "_AtlasPosition").
-// Colours and vectors share one table, as shader properties do.
+// textures): the values scripts and effects set ("_Color",
+// "_AtlasPosition"). Colours and vectors share one table, as shader
+// properties do.
 class Material : public Object {
   ENGINE_OBJECT(Material, Object)
 
@@ -24,7 +28,14 @@ class Material : public Object {
   explicit Material(std::string shaderName) : shaderName_(std::move(shaderName)) {}
 
   const std::string& shaderName() const noexcept { return shaderName_; }
-  void setShaderName(std::string name) { shaderName_ = std::move(name); }
+  void setShaderName(std::string name) {
+    shaderName_ = std::move(name);
+    shaderGeneration_ = 0;
+  }
+  // The shader drawn with: the one named, or the standard sprite shader
+  // (with one warning per unknown name). Cached until the name changes or a
+  // shader is registered.
+  Shader* shader() const;
 
   // "_Color", or white when unset.
   Color color() const { return HasVector("_Color") ? GetColor("_Color") : Color::white(); }
@@ -50,6 +61,8 @@ class Material : public Object {
   bool HasVector(std::string_view name) const { return vectors_.find(name) != vectors_.end(); }
 
   std::string shaderName_;
+  mutable Shader* shader_ = nullptr;
+  mutable unsigned shaderGeneration_ = 0;
   std::map<std::string, float, std::less<>> floats_;
   std::map<std::string, Vector4, std::less<>> vectors_;
   std::map<std::string, Ref<Texture>, std::less<>> textures_;

@@ -10,6 +10,9 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/SortingLayer.h"
 #include "engine/render/Sprite.h"
@@ -54,7 +57,14 @@ void RegisterTextures(TypeRegistry& r) {
       }>("Apply")
       .Method<[](Texture2D& t, std::span<const std::uint8_t> bytes) { return t.LoadImage(bytes); }>(
           "LoadImage", {.doc = "Replaces the pixels with a decoded PNG or JPEG; false on bad data"})
-      .Method<&Texture2D::EncodeToPNG>("EncodeToPNG");
+      .Method<&Texture2D::EncodeToPNG>("EncodeToPNG")
+      .Method<&Texture2D::ReadPixels>(
+          "ReadPixels", {.doc = "Copies a rect of the active render texture (or the screen) to (x, y); then Apply"});
+
+  r.Class<RenderTexture>(kModule, "RenderTexture")
+      .Constructor<int, int>({.doc = "A width x height target with a 24-bit depth buffer"})
+      .Constructor<int, int, int>({.doc = "A width x height target; depth bits 0, 16, 24 or 32"})
+      .Property<&RenderTexture::depth>("depth");
 
   r.Class<Sprite>(kModule, "Sprite")
       .Property<&Sprite::texture>("texture")
@@ -85,6 +95,27 @@ void RegisterTextures(TypeRegistry& r) {
 }
 
 void RegisterMaterial(TypeRegistry& r) {
+  r.Class<Shader>(kModule, "Shader")
+      .Static<[](std::string_view name) { return Shader::Find(name); }>("Find",
+                                                                        {.doc = "The shader of that name; nil when none"});
+
+  r.Class<MaterialPropertyBlock>(kModule, "MaterialPropertyBlock")
+      .Constructor<>()
+      .Property<&MaterialPropertyBlock::isEmpty>("isEmpty")
+      .Method<&MaterialPropertyBlock::Clear>("Clear")
+      .Method<&MaterialPropertyBlock::HasProperty>("HasProperty")
+      .Method<&MaterialPropertyBlock::GetFloat>("GetFloat")
+      .Method<&MaterialPropertyBlock::SetFloat>("SetFloat")
+      .Method<&MaterialPropertyBlock::GetInt>("GetInt")
+      .Method<&MaterialPropertyBlock::SetInt>("SetInt")
+      .Method<&MaterialPropertyBlock::GetVector>("GetVector")
+      .Method<&MaterialPropertyBlock::SetVector>("SetVector")
+      .Method<&MaterialPropertyBlock::GetColor>("GetColor")
+      .Method<&MaterialPropertyBlock::SetColor>("SetColor")
+      .Method<&MaterialPropertyBlock::GetTexture>("GetTexture")
+      .Method<[](MaterialPropertyBlock& b, std::string_view name, Texture* t) { b.SetTexture(name, Ref<Texture>(t)); }>(
+          "SetTexture");
+
   r.Class<Material>(kModule, "Material")
       .Constructor<>()
       .Constructor<std::string>({.doc = "A material for the named shader"})
@@ -115,7 +146,13 @@ void RegisterRenderers(TypeRegistry& r) {
           "sortingOrder", {.doc = "Order within the layer, clamped to -32768..32767", .serialized = true})
       .Property<&Renderer::sharedMaterial, &Renderer::setSharedMaterial>("sharedMaterial")
       .Property<&Renderer::material>("material", {.doc = "This renderer's own copy of its material"})
-      .Property<&Renderer::bounds>("bounds", {.doc = "World-space bounds"});
+      .Property<&Renderer::bounds>("bounds", {.doc = "World-space bounds"})
+      .Method<&Renderer::HasPropertyBlock>("HasPropertyBlock")
+      .Method<[](Renderer& rr, MaterialPropertyBlock* block) { rr.SetPropertyBlock(block); }>(
+          "SetPropertyBlock", {.doc = "Copies the block's values onto this renderer; nil clears them"})
+      .Method<[](Renderer& rr, MaterialPropertyBlock* out) {
+        if (out != nullptr) rr.GetPropertyBlock(*out);
+      }>("GetPropertyBlock", {.doc = "Copies this renderer's block values into `out`"});
 
   r.Class<SpriteRenderer>(kModule, "SpriteRenderer")
       .Property<&SpriteRenderer::sprite, &SpriteRenderer::setSprite>("sprite", {.serialized = true})
@@ -199,7 +236,10 @@ void RegisterCamera(TypeRegistry& r) {
       .Property<&Camera::clearFlags, &Camera::setClearFlags>("clearFlags", {.serialized = true})
       .Property<&Camera::rect, &Camera::setRect>("rect", {.doc = "Normalised viewport, (0, 0, 1, 1) whole screen",
                                                           .serialized = true})
-      .Property<&Camera::pixelRect, &Camera::setPixelRect>("pixelRect", {.doc = "The viewport in screen pixels"})
+      .Property<&Camera::pixelRect, &Camera::setPixelRect>("pixelRect", {.doc = "The viewport in the target's pixels"})
+      .Property<&Camera::targetTexture, &Camera::setTargetTexture>(
+          "targetTexture", {.doc = "The render texture drawn into; nil draws to the screen"})
+      .Method<&Camera::Render>("Render", {.doc = "Draws this camera once, now, with its notices"})
       .Property<&Camera::pixelWidth>("pixelWidth")
       .Property<&Camera::pixelHeight>("pixelHeight")
       .Property<&Camera::aspect, &Camera::setAspect>("aspect",

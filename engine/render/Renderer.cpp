@@ -36,6 +36,20 @@ Material* Renderer::material() {
   return material_.get();
 }
 
+void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
+  if (block == nullptr || block->isEmpty()) {
+    properties_ = nullptr;
+    return;
+  }
+  if (!properties_) properties_ = MakeRef<MaterialPropertyBlock>();
+  properties_->CopyFrom(*block);
+}
+
+void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const {
+  out.Clear();
+  if (properties_) out.CopyFrom(*properties_);
+}
+
 Bounds Renderer::bounds() const { return EmptyBoundsAtPosition(); }
 
 Bounds Renderer::EmptyBoundsAtPosition() const {
@@ -56,6 +70,7 @@ Bounds Renderer::TransformBounds(const Bounds& local, const Matrix4x4& matrix) {
 
 void Renderer::OnDeath() {
   material_ = nullptr;
+  properties_ = nullptr;
   Component::OnDeath();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
 
 namespace engine {
 
@@ -49,6 +50,15 @@ class Renderer : public Component {
   // a copy (or makes a new one), so changes stay on this renderer.
   Material* material();
 
+  // Copies the block's values onto this renderer (drawn over the
+  // material's); an empty block or null clears them.
+  void SetPropertyBlock(const MaterialPropertyBlock* block);
+  // Copies this renderer's values into `out` (cleared first).
+  void GetPropertyBlock(MaterialPropertyBlock& out) const;
+  bool HasPropertyBlock() const noexcept { return properties_ != nullptr; }
+  // The renderer's own copy; null when it has none.
+  const MaterialPropertyBlock* propertyBlock() const noexcept { return properties_.get(); }
+
   // World-space axis-aligned box; the base answers an empty box at the
   // object's position.
   virtual Bounds bounds() const;
@@ -63,6 +73,7 @@ class Renderer : public Component {
 
  private:
   Ref<Material> material_;
+  Ref<MaterialPropertyBlock> properties_;
   int sortingLayerID_ = 0;
   std::int16_t sortingOrder_ = 0;
   bool enabled_ = true;

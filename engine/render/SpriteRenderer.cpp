@@ -3,8 +3,19 @@
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteAtlasRequests.h"
+#include "engine/render/SpriteRendererRegistry.h"
 
 namespace engine {
+
+SpriteRenderer::SpriteRenderer() : registrySlot_(SpriteRendererRegistry::Add(this)) {}
+
+SpriteRenderer::~SpriteRenderer() { Unregister(); }
+
+void SpriteRenderer::Unregister() {
+  if (registrySlot_ < 0) return;
+  SpriteRendererRegistry::Remove(registrySlot_);
+  registrySlot_ = -1;
+}
 
 void SpriteRenderer::setDrawMode(SpriteDrawMode mode) {
   if (mode != SpriteDrawMode::Simple && size_ == Vector2::zero() && sprite_) {
@@ -46,6 +57,7 @@ void SpriteRenderer::RequestAtlas(const Ref<Sprite>& waiting) {
 
 void SpriteRenderer::OnDeath() {
   sprite_ = nullptr;
+  Unregister();
   Renderer::OnDeath();
 }
 

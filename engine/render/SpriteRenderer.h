@@ -18,7 +18,8 @@ class SpriteRenderer : public Renderer {
   ENGINE_OBJECT(SpriteRenderer, Renderer)
 
  public:
-  SpriteRenderer() = default;
+  SpriteRenderer();
+  ~SpriteRenderer() override;
 
   Sprite* sprite() const noexcept { return sprite_.get(); }
   // A late-bound sprite (Sprite::CreateLateBound) raises an atlas request;
@@ -48,17 +49,23 @@ class SpriteRenderer : public Renderer {
   // object's position without a sprite.
   Bounds bounds() const override;
 
+  // Position in SpriteRendererRegistry::all(); -1 once destroyed.
+  int registrySlot() const noexcept { return registrySlot_; }
+  void SetRegistrySlot(int slot) noexcept { registrySlot_ = slot; }
+
  protected:
   void OnDeath() override;
 
  private:
   void RequestAtlas(const Ref<Sprite>& waiting);
+  void Unregister();
 
   Ref<Sprite> sprite_;
   Color color_ = Color::white();
   Vector2 size_;
   SpriteMaskInteraction maskInteraction_ = SpriteMaskInteraction::None;
   SpriteDrawMode drawMode_ = SpriteDrawMode::Simple;
+  int registrySlot_ = -1;
   bool flipX_ = false;
   bool flipY_ = false;
 };

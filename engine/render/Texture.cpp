@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/render/RenderDevice.h"
+
 namespace engine {
+
+Texture::~Texture() { RenderDevice::current().Forget(GetInstanceID()); }
 
 int Texture::WrapCoordinate(int coordinate, int size, TextureWrapMode mode) noexcept {
   if (size <= 0) return -1;

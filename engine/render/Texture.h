@@ -16,6 +16,8 @@ class Texture : public Object {
 
  public:
   Texture() = default;
+  // Frees what the render device made for the texture.
+  ~Texture() override;
 
   int width() const noexcept { return width_; }
   int height() const noexcept { return height_; }

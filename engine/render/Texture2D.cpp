@@ -3,6 +3,10 @@
 #include <utility>
 
 #include "engine/core/Debug.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/math/RectInt.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -63,9 +67,31 @@ void Texture2D::Apply(bool makeNoLongerReadable) {
   ++revision_;
   if (makeNoLongerReadable && readable_) {
     // Renderers keep what they uploaded; the CPU copy goes, as on devices.
+    RenderDevice::current().KeepUploaded(*this);
     readable_ = false;
     image_ = Image();
   }
+}
+
+bool Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
+  if (!CheckReadable()) return false;
+  const RectInt rect(Mathf::RoundToInt(source.x), Mathf::RoundToInt(source.y), Mathf::RoundToInt(source.width),
+                     Mathf::RoundToInt(source.height));
+  if (rect.width <= 0 || rect.height <= 0) return false;
+  std::vector<std::uint8_t>& rgba = readBuffer_;
+  if (!RenderDevice::current().ReadPixels(RenderTexture::active(), rect, rgba)) {
+    Debug::LogError("Texture2D.ReadPixels: nothing to read from " +
+                    std::string(RenderTexture::active() != nullptr ? "the active render texture" : "the screen") +
+                    " at (" + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
+                    std::to_string(rect.width) + ", " + std::to_string(rect.height) + ")");
+    return false;
+  }
+  for (int y = 0; y < rect.height; ++y)
+    for (int x = 0; x < rect.width; ++x) {
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * rect.width + x) * 4];
+      SetPixel32(destX + x, destY + y, {p[0], p[1], p[2], p[3]});
+    }
+  return true;
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {

@@ -7,6 +7,7 @@
 #include "engine/io/Image.h"
 #include "engine/math/Color.h"
 #include "engine/math/Color32.h"
+#include "engine/math/Rect.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -41,6 +42,12 @@ class Texture2D : public Texture {
   // Needs exactly width * height colours (bottom row first); false otherwise.
   bool SetPixels32(std::span<const Color32> colors);
 
+  // Copies `source` (pixels of RenderTexture::active(), or of the screen
+  // when none is active; from the bottom-left) to (destX, destY) of this
+  // texture; the parts outside this texture are cut off. Call Apply to
+  // publish. False (with an error line) when nothing could be read.
+  bool ReadPixels(const Rect& source, int destX, int destY);
+
   // Publishes pending writes; with makeNoLongerReadable the pixels stop
   // being readable from then on (reads and writes log errors).
   void Apply(bool makeNoLongerReadable = false);
@@ -62,6 +69,7 @@ class Texture2D : public Texture {
   int ImageRow(int y) const noexcept { return height() - 1 - y; }
 
   Image image_;
+  std::vector<std::uint8_t> readBuffer_;  // reused by ReadPixels
   bool readable_ = true;
   std::uint64_t revision_ = 0;
 };

@@ -170,6 +170,7 @@ class AddressablesManager : public Corvane::MonoSingleton<AddressablesManager> {
   }
   void ReleaseLuas() { luaCache_.ReleaseLuas(); }
   AddressablesLuaCache& LuaCache() noexcept { return luaCache_; }
+  const AddressablesLuaCache& LuaCache() const noexcept { return luaCache_; }
 
   // Set means "names the catalog files"; unset (hasCatalogHash false) is none.
   std::string catalogHash;

@@ -1,7 +1,9 @@
 #include "host/assets/AssetLoaderTypes.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/content/ContentTypes.h"  // the handle's converter
 #include "engine/reflect/ClassInfo.h"
@@ -110,6 +112,18 @@ void RegisterAddressablesManager(engine::TypeRegistry& r) {
       .Method<&M::UpdateChangeScene>("UpdateChangeScene")
       .Method<&M::GetAddressableLable>("GetAddressableLable")
       .Method<&M::GetAllResourceLocations>("GetAllResourceLocations")
+      .Method<[](const M& m, const std::vector<std::string>& keys) { return m.CollectBundleNames(keys); }>(
+          "CollectBundleNames", {.doc = "Bundle name -> hash of every bundle the keys (addresses or labels) need"})
+      .Method<[](const M& m, const std::vector<engine::ResourceLocationPtr>& keys) {
+        return m.CollectBundleNames(keys);
+      }>("CollectBundleNames")
+      .Method<[](const M& m, const std::vector<std::string>& keys) {
+        return m.ClearOldCAddressaableacheForBundle(keys);
+      }>("ClearOldCAddressaableacheForBundle",
+         {.doc = "The same table, after deleting every other cached version of those bundles"})
+      .Method<[](const M& m, const std::vector<engine::ResourceLocationPtr>& keys) {
+        return m.ClearOldCAddressaableacheForBundle(keys);
+      }>("ClearOldCAddressaableacheForBundle")
       .Method<&M::CleanAddressableCache>("CleanAddressableCache")
       .Method<&M::GC>("GC", {.doc = "Runs GCFunc once after this many seconds"})
       .Method<&M::GCFunc>("GCFunc")
@@ -129,6 +143,15 @@ void RegisterAddressablesManager(engine::TypeRegistry& r) {
       }>("GetLuaCache", {.doc = "The script's bytes as stored (a string), or nil"})
       .Method<&M::ReleaseLuas>("ReleaseLuas")
       .Method<&M::IsAvg>("IsAvg")
+      .Method<[](M& m) { m.Update(); }>("Update", {.doc = "The per-frame step, run out of turn"})
+      .Property<[](const M& m) { return m.LuaCache().luaCaching; },
+                [](M& m, std::shared_ptr<Corvane::LuaDictionary> cache) { m.LuaCache().luaCaching = std::move(cache); }>(
+          "luaCaching", {.doc = "Script name -> script bytes (strings); nil until packs are read. "
+                                "An assigned table becomes the Lua cache (a copy; nil drops it)"})
+      .Property<[](const M& m) { return m.LuaCache().luaTextCaching; },
+                [](M& m, std::shared_ptr<AddressablesLuaCache::TextAssets> texts) {
+                  m.LuaCache().luaTextCaching = std::move(texts);
+                }>("luaTextCaching", {.doc = "Address -> TextAsset of the single-file loader once done; nil before"})
       .Field<&M::catalogHash>("catalogHash")
       .Field<&M::isWaitFrameRequestAtlas>("isWaitFrameRequestAtlas")
       .Field<&M::isWaitFrameCount>("isWaitFrameCount")
@@ -150,6 +173,8 @@ void RegisterLuaLoaders(engine::TypeRegistry& r) {
       .Field<&Pack::normalhandles>("normalhandles")
       .Field<&Pack::minhandles>("minhandles")
       .Field<&Pack::luaPaths>("luaPaths")
+      .Property<[](const Pack& p) { return p.luaAssets; }>(
+          "luaAssets", {.doc = "Script name -> script bytes read so far (a copy)"})
       .Property<[](const Pack&) { return std::string_view(Pack::updateSaveKey); }>("updateSaveKey")
       .Property<[](const Pack&) { return std::string_view(Pack::minLuaMapName); }>("minLuaMapName")
       .Property<[](const Pack&) { return std::string_view(Pack::minLuaDataName); }>("minLuaDataName")
@@ -171,11 +196,8 @@ void RegisterLuaLoaders(engine::TypeRegistry& r) {
       .Method<[](Single& l) { l.Dispose(); }>(
           "Dispose", {.doc = "Gives the loaded assets back; refused while loads are pending"})
       .Field<&Single::isOver>("isOver")
-      .Property<[](const Single& l) {
-        engine::Value::List loaded;
-        for (const auto& [address, text] : *l.luaAssets) loaded.emplace_back(text);
-        return engine::Value(std::move(loaded));
-      }>("luaAssets", {.doc = "The loaded text assets (a list)"})
+      .Property<[](const Single& l) { return l.luaAssets; }>("luaAssets", {.doc = "Address -> loaded TextAsset"})
+      .Property<[](const Single& l) { return l.handles; }>("handles", {.doc = "Address -> handle still loading"})
       .Property<[](const Single& l) { return static_cast<std::int32_t>(l.FailedCount()); }>(
           "failedCount", {.doc = "Loads that failed; they count as done"});
 }
@@ -204,6 +226,8 @@ void RegisterAddressablesResourceManager(engine::TypeRegistry& r) {
       .Field<&M::isUpdating>("isUpdating")
       .Field<&M::downLabel>("downLabel")
       .Field<&M::downloadHandler>("downloadHandler")
+      .Property<[] { return M::LuaFunc(engine::Ref<engine::ScriptCallable>(M::funcCB.callable())); },
+                [](M::LuaFunc func) { M::SetLuaFunc(func); }>("funcCB", {.doc = "The report function (shared)"})
       .Property<[](const M& m) { return m.downLoadLocations; }>("downLoadLocations")
       .Property<[](const M&) { return M::CHECK_ERR_TIME; }>("CHECK_ERR_TIME")
       .Property<&M::downTime>("downTime")

@@ -30,6 +30,7 @@
 #include "host/isometric/sorting/SortingTypes.h"
 #include "host/isometric/tiles/TileSetTypes.h"
 #include "host/isometric/tiles/TileTypes.h"
+#include "host/movement/MovementTypes.h"
 #include "host/scene_utils/AnimationCurveSetTypes.h"
 #include "host/scene_utils/SceneUtilTypes.h"
 #include "host/fx/FxTypes.h"
@@ -243,6 +244,7 @@ void RegisterWorldKit(engine::TypeRegistry& registry) {
   Velmora::Isometric::RegisterSortingTypes(registry);
   Velmora::Isometric::RegisterTileSetTypes(registry);
   Velmora::Isometric::RegisterTileTypes(registry);
+  Velmora::Isometric::RegisterMovementTypes(registry);
   Velmora::Util::RegisterSceneUtilTypes(registry);
   if (&registry == &engine::TypeRegistry::Global()) {
     EnsureAnimationCurveSetTypesRegistered();  // content loaders may have registered them already

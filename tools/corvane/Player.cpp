@@ -23,6 +23,9 @@
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/JsonSceneSource.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/gl/HeadlessGraphics.h"
 #include "host/binding/HostBindings.h"
 #include "host/binding/HostInstall.h"
 #include "host/boot/AppFacade.h"
@@ -66,6 +69,14 @@ bool Player::Prepare() {
     return false;
   }
   if (options_.quiet) engine::Debug::SetConsoleOutput(false);
+  if (!options_.screenshot.empty()) {
+    if (options_.frames == 0) options_.frames = 1;
+    graphics_ = std::make_unique<engine::gl::HeadlessGraphics>();
+    if (!graphics_->available()) {
+      Fail("--screenshot needs drawing, and there is none: " + graphics_->error());
+      return false;
+    }
+  }
   if (!ConfigureContentKey(error)) {
     Fail(error);
     return false;
@@ -193,13 +204,34 @@ int Player::RunLoop() {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   PrintSummary(frames, seconds);
+  const bool shot = options_.screenshot.empty() || WriteScreenshot();
   const int exitCode = engine::Runtime::Shutdown();
+  graphics_.reset();
   engine::DesktopNativeServices::Uninstall();
   Corvane::AppFacade::Reset();
   Corvane::KaConfig::setDebugMode(false);
   engine::Prefs::Close();
   if (exitCode != 0) std::fprintf(stderr, "corvane: the game ended with status %d\n", exitCode);
-  return exitCode;
+  return exitCode != 0 ? exitCode : shot ? 0 : 1;
+}
+
+bool Player::WriteScreenshot() const {
+  engine::Camera* camera = engine::Camera::main();
+  if (camera == nullptr) {
+    Fail("--screenshot: the scene has no enabled camera tagged \"MainCamera\"");
+    return false;
+  }
+  engine::Ref<engine::Texture2D> picture = engine::ScreenCapture::CaptureCamera(*camera);
+  if (!picture) {
+    Fail("--screenshot: the main camera's view could not be read back");
+    return false;
+  }
+  if (!picture->image().SavePng(options_.screenshot)) {
+    Fail("--screenshot: cannot write " + options_.screenshot);
+    return false;
+  }
+  std::printf("corvane: wrote %dx%d screenshot %s\n", picture->width(), picture->height(), options_.screenshot.c_str());
+  return true;
 }
 
 void Player::PrintSummary(int frames, double seconds) const {

@@ -10,6 +10,9 @@
 namespace engine {
 class AssetResolver;
 class ISceneSource;
+namespace gl {
+class HeadlessGraphics;
+}
 }
 
 namespace corvane {
@@ -31,6 +34,9 @@ struct PlayerOptions {
   // A PEM public key file the content must be signed by, in place of the
   // package's own "contentPublicKey" (test runs of freshly signed content).
   std::string contentKey;
+  // A PNG file: draw headless and write what the main camera sees after the
+  // last frame (--frames, 1 when not given).
+  std::string screenshot;
 };
 
 // Runs one app package: sets the application's identity, paths and platform,
@@ -53,6 +59,8 @@ class Player {
   bool OpenScenes();
   int RunLoop();
   void PrintSummary(int frames, double seconds) const;
+  // The main camera's view as PNG into options_.screenshot; false with the reason on stderr.
+  bool WriteScreenshot() const;
 
   PlayerOptions options_;
   AppPackage package_;
@@ -61,6 +69,8 @@ class Player {
   // the package folder.
   std::unique_ptr<engine::AssetResolver> assets_;
   std::unique_ptr<engine::ISceneSource> scenes_;
+  // Drawing, only for runs that take a screenshot.
+  std::unique_ptr<engine::gl::HeadlessGraphics> graphics_;
 };
 
 }  // namespace corvane

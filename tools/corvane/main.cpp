@@ -46,6 +46,9 @@ int main(int argc, char** argv) try {
   run->add_option("--content-key", options.contentKey,
                   "PEM Ed25519 public key that content must be signed by (in place of the package's "
                   "contentPublicKey)");
+  run->add_option("--screenshot", options.screenshot,
+                  "Draw headless and write what the main camera sees after the last frame as PNG "
+                  "(after --frames N frames; 1 frame when --frames is not given)");
   run->add_flag("--quiet", options.quiet, "Print only warnings, errors and the closing summary");
   run->add_flag("--debug", options.debug,
                 "Debug mode: read loose Lua scripts (StreamingAssets/Lua) instead of the script packs");

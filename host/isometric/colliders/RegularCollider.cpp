@@ -26,8 +26,8 @@ float RandomRange(float a, float b) {
   return std::uniform_real_distribution<float>(std::min(a, b), std::max(a, b))(generator);
 }
 
-const std::vector<engine::Ref<Iso2DObject>>& NoSprites() {
-  static const std::vector<engine::Ref<Iso2DObject>> none;
+const RegularCollider::SpriteList& NoSprites() {
+  static const RegularCollider::SpriteList none;
   return none;
 }
 
@@ -78,11 +78,11 @@ void RegularCollider::OnTransformChildrenChanged() {
   Update_SortingOrder(false);
 }
 
-const std::vector<engine::Ref<Iso2DObject>>& RegularCollider::Iso2Ds() {
+const RegularCollider::SpriteList& RegularCollider::Iso2Ds() {
   if (_iso2DsCash.has_value()) return *_iso2DsCash;
   engine::Transform* t = transform();
   if (t == nullptr) return NoSprites();
-  std::vector<engine::Ref<Iso2DObject>> sprites;
+  SpriteList sprites;
   bool any = false;
   sprites.reserve(static_cast<std::size_t>(t->childCount()));
   for (int i = 0; i < t->childCount(); ++i) {
@@ -139,7 +139,7 @@ int RegularCollider::CalcSortingOrder(bool bWithBasis) {
 
 void RegularCollider::Update_SortingOrder(bool bChildRC) {
   if (IsoMap::isNormalSOMode()) return;
-  const std::vector<engine::Ref<Iso2DObject>>& sprites = Iso2Ds();
+  const SpriteList& sprites = Iso2Ds();
   if (!sprites.empty()) {
     int order = CalcSortingOrder(true);
     // Each sprite chain takes the orders after the previous one's.
@@ -160,7 +160,7 @@ bool RegularCollider::IsOnGroundObject() {
   if (_ISOBasis.IsAlive()) return _ISOBasis->isOnGroundObject;
   IsoTile* tile = Tile();
   if (tile != nullptr && tile->gameObject() == gameObject()) return false;
-  const std::vector<engine::Ref<Iso2DObject>>& sprites = Iso2Ds();
+  const SpriteList& sprites = Iso2Ds();
   return !sprites.empty() && sprites.front().IsAlive() && sprites.front()->IsColliderAttachment();
 }
 

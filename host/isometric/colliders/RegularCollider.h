@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/InlineVector.h"
 #include "engine/core/IntrusiveList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TransformListener.h"
@@ -27,7 +28,17 @@ class IsoTile;
 class RegularCollider : public SubColliderHelper, public IISOBasis, private engine::TransformListener {
   ENGINE_OBJECT(RegularCollider, SubColliderHelper)
 
+  // Right after the listener base: the move that queues the group and the
+  // frame work that checks the stamp touch these with it, one cache line.
+  engine::IntrusiveList<RegularCollider>::Link movedLink_{this};
+  // Transform::latestChangeStamp() when the sprites were last sorted: equal
+  // to the current one means no transform changed since.
+  std::uint64_t sortedStamp_ = 0;
+
  public:
+  // Held inline: a tile body draws three faces, a prop one or two.
+  using SpriteList = engine::InlineVector<engine::Ref<Iso2DObject>, 4>;
+
   RegularCollider();
   ~RegularCollider() override;
   std::uint32_t UsedHooks() const override { return engine::FrameHooks::None; }
@@ -39,7 +50,7 @@ class RegularCollider : public SubColliderHelper, public IISOBasis, private engi
 
   // The Iso2DObject of each direct child in child order (nullptr for a child
   // without one); empty when no child has one. Cached.
-  const std::vector<engine::Ref<Iso2DObject>>& Iso2Ds();
+  const SpriteList& Iso2Ds();
   // The tile on this object or above it, cached.
   IsoTile* Tile();
   // The group on the parent object, or nullptr.
@@ -70,7 +81,7 @@ class RegularCollider : public SubColliderHelper, public IISOBasis, private engi
                  int iMaxTryCount);
 
   // Caches; nullopt = not looked up yet.
-  std::optional<std::vector<engine::Ref<Iso2DObject>>> _iso2DsCash;
+  std::optional<SpriteList> _iso2DsCash;
   engine::Ref<IsoTile> _tile;
   // Serialised: the sorting basis in use, used directly.
   engine::Ref<ISOBasis> _ISOBasis;
@@ -85,10 +96,6 @@ class RegularCollider : public SubColliderHelper, public IISOBasis, private engi
   void OnTransformChanged() override;
   void StopFrameWork();
 
-  engine::IntrusiveList<RegularCollider>::Link movedLink_{this};
-  // Transform::latestChangeStamp() when the sprites were last sorted: equal
-  // to the current one means no transform changed since.
-  std::uint64_t sortedStamp_ = 0;
 };
 
 }  // namespace Velmora::Isometric

@@ -149,7 +149,7 @@ const std::vector<engine::Ref<engine::ParticleSystemRenderer>>& IsometricSorting
   return _particleSystemRendererList;
 }
 
-const std::vector<engine::Ref<RegularCollider>>& IsometricSortingOrder::RegularColliderList() {
+const IsometricSortingOrder::GroupList& IsometricSortingOrder::RegularColliderList() {
   update_Child(false);
   return _regularColliderList;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/InlineVector.h"
 #include "engine/core/IntrusiveList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TransformListener.h"
@@ -36,6 +37,11 @@ class IsometricSortingOrder : public engine::Behaviour,
                               private engine::TransformListener {
   ENGINE_OBJECT(IsometricSortingOrder, engine::Behaviour)
 
+  // Right after the listener base: the move that queues the component
+  // writes both, so they share a cache line.
+  engine::IntrusiveList<IsometricSortingOrder>::Link movedLink_{this};
+  engine::IntrusiveList<IsometricSortingOrder>::Link watchLink_{this};
+
  public:
   // Marker: no order computed.
   static constexpr int Default_LastSortingOrder = INT_MIN;
@@ -46,6 +52,9 @@ class IsometricSortingOrder : public engine::Behaviour,
     engine::Ref<engine::Object> owner;
     I* target = nullptr;
   };
+
+  // Held inline: a tile has one group (its body), a prop adds one.
+  using GroupList = engine::InlineVector<engine::Ref<RegularCollider>, 2>;
 
   IsometricSortingOrder() = default;
   ~IsometricSortingOrder() override;
@@ -89,7 +98,7 @@ class IsometricSortingOrder : public engine::Behaviour,
   const std::vector<Entry<IOverrideSortingOrder>>& IOverrideSOList();
   const std::vector<engine::Ref<engine::SpriteRenderer>>& DependentList();
   const std::vector<engine::Ref<engine::ParticleSystemRenderer>>& ParticleSystemRendererList();
-  const std::vector<engine::Ref<RegularCollider>>& RegularColliderList();
+  const GroupList& RegularColliderList();
 
   bool bLastISOMode = false;
   int iLastSortingOrder = 0;
@@ -99,7 +108,7 @@ class IsometricSortingOrder : public engine::Behaviour,
   std::vector<engine::Vector3> _particleLastPositionList;
   std::vector<engine::Ref<engine::ParticleSystemRenderer>> _particleSystemRendererList;
   bool bCorrupted = false;
-  std::vector<engine::Ref<RegularCollider>> _regularColliderList;
+  GroupList _regularColliderList;
   std::vector<Entry<IUpdateSortingOrder>> _updateCallBack;
   int _iExternAdd = 0;
   engine::Ref<ISOBasis> _ISOBasis;
@@ -131,8 +140,6 @@ class IsometricSortingOrder : public engine::Behaviour,
   // The particle pass without the mode check (callers made it).
   void ParticlePass(bool bJustDoIt);
 
-  engine::IntrusiveList<IsometricSortingOrder>::Link movedLink_{this};
-  engine::IntrusiveList<IsometricSortingOrder>::Link watchLink_{this};
 };
 
 }  // namespace Velmora::Isometric

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/ObjectPool.h"
 #include "tests/engine/core/AllocationCounter.h"
 #include "tests/engine/core/CoreTest.h"
@@ -89,6 +91,74 @@ TEST_F(AllocationTest, EmptyGameObjectFitsInItsBudget) {
   ASSERT_TRUE(object->transform() != nullptr);
   EXPECT_LE(bytes, 512);
   EXPECT_LE(sizeof(GameObject) + sizeof(Transform), 512u);
+}
+
+// Pool slots of sizes no engine class has, so the test owns their free
+// lists (empty at first); everything taken is given back at the end.
+class PoolSlots {
+ public:
+  static constexpr std::size_t kOdd = 488;
+  static constexpr std::size_t kOtherOdd = 496;
+
+  ~PoolSlots() {
+    for (auto [memory, size] : taken_) ObjectPool::Free(memory, size);
+  }
+  char* Take(std::size_t size) {
+    taken_.push_back({ObjectPool::Allocate(size), size});
+    return static_cast<char*>(taken_.back().first);
+  }
+  void GiveBack(char* memory) {
+    for (auto it = taken_.begin(); it != taken_.end(); ++it) {
+      if (it->first != memory) continue;
+      ObjectPool::Free(memory, it->second);
+      taken_.erase(it);
+      return;
+    }
+  }
+  // Two fresh slots of different sizes, the first directly before the
+  // second. A chunk may run out between them once, never twice in a row.
+  bool AdjacentPair() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      char* first = Take(kOdd);
+      if (Take(kOtherOdd) == first + kOdd) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::pair<void*, std::size_t>> taken_;
+};
+
+TEST_F(AllocationTest, ObjectsMadeTogetherLieTogetherAndFreedSlotsAreReused) {
+  PoolSlots slots;
+  const std::size_t before = ObjectPool::bytesInUse();
+  slots.Take(PoolSlots::kOdd);
+  if (ObjectPool::bytesInUse() == before) GTEST_SKIP() << "sanitizer builds bypass the pool";
+
+  // Outside a scope each size keeps to its own chunk.
+  char* a = slots.Take(PoolSlots::kOtherOdd);
+  char* b = slots.Take(PoolSlots::kOtherOdd);
+  EXPECT_EQ(b, a + PoolSlots::kOtherOdd);
+  EXPECT_FALSE(slots.AdjacentPair());
+  {
+    ObjectPool::KeepTogether together;
+    EXPECT_TRUE(slots.AdjacentPair());
+  }
+
+  // A freed slot serves the next object of its size, in a scope too, so
+  // rebuilding what was destroyed takes no new memory.
+  slots.GiveBack(a);
+  {
+    ObjectPool::KeepTogether together;
+    EXPECT_EQ(slots.Take(PoolSlots::kOtherOdd), a);
+  }
+  // Scopes nest: the outer one still holds after an inner one closed.
+  {
+    ObjectPool::KeepTogether outer;
+    { ObjectPool::KeepTogether inner; }
+    EXPECT_TRUE(slots.AdjacentPair());
+  }
+  EXPECT_FALSE(slots.AdjacentPair());
 }
 
 }  // namespace

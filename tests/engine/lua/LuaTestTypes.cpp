@@ -1,11 +1,49 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/engine/lua/LuaTestTypes.h"
 
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace engine::luatest {
+namespace {
+
+const ValueType kStringToInt = ValueType::MapOf(ValueKind::String, ValueType::Of(ValueKind::Int32));
+
+// Reads a map entry by entry without building a container: the reader's own cost.
+bool SumEntries(Object*, ArgReader& in, ResultWriter& out) {
+  std::int32_t total = 0;
+  const bool ok = in.ReadMap(0, kStringToInt, [&total](ArgReader& keys, ArgReader& values) {
+    for (int i = 0; i < keys.Count(); ++i) {
+      std::string_view key;
+      std::int32_t value = 0;
+      if (!keys.ReadString(i, key) || !values.ReadInt32(i, value)) return false;
+      total += value + static_cast<std::int32_t>(key.size());
+    }
+    return true;
+  });
+  if (!ok) {
+    out.Error("not a map of string to int");
+    return false;
+  }
+  out.WriteInt32(total);
+  return true;
+}
+
+// Writes {a = 1, bb = 2} without a container.
+bool TwoEntries(Object*, ArgReader&, ResultWriter& out) {
+  out.WriteMap(kStringToInt, 2, [](ResultWriter& entries) {
+    entries.WriteString("a");
+    entries.WriteInt32(1);
+    entries.WriteString("bb");
+    entries.WriteInt32(2);
+  });
+  return true;
+}
+
+}  // namespace
 
 void RegisterTestTypes() {
   static const bool once = [] {
@@ -42,6 +80,26 @@ void RegisterTestTypes() {
         .Static<[](int a, int b) { return a * b; }>("Multiply")
         .Static<[](float x, float y, float z) { return Quaternion::Euler(x, y, z); }>("Euler")
         .CallbackType<void(int, std::string_view)>("EventHandler");
+    r.Class<Ledger>("Test.Kit", "Ledger")
+        .Constructor<>()
+        .Field<&Ledger::counts>("counts")
+        .Field<&Ledger::scripts>("scripts")
+        .Field<&Ledger::slots>("slots")
+        .Field<&Ledger::rows>("rows")
+        .Field<&Ledger::maybe>("maybe")
+        .Method<[](const Ledger&, const std::map<std::string, int>& m) {
+          int total = 0;
+          for (const auto& [key, value] : m) total += value;
+          return total;
+        }>("Total")
+        .Static<[](const std::map<std::string, std::string>& m) { return m; }>("Echo")
+        .Static<[](int where) {
+          // A map Value whose key a table cannot hold, alone or nested in a list after good entries.
+          const Value bad = Value::Map{{"fine", 1}, {where == 2 ? Value(std::nan("")) : Value(), 2}};
+          return where == 0 ? bad : Value(Value::List{Value::Map{{"first", 1}}, bad, 3});
+        }>("BadKey")
+        .Raw("SumEntries", &SumEntries, {{kStringToInt, "entries"}}, ValueType::Of(ValueKind::Int32), true)
+        .Raw("TwoEntries", &TwoEntries, {}, kStringToInt, true);
     r.Class<ManualOperation>("Test.Kit", "ManualOperation").Method<&ManualOperation::Finish>("Finish");
     struct Top {};
     r.StaticClass<Top>("", "TopThing").Static<[]() { return std::string("top"); }>("Hello");

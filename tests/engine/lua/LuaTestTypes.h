@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Debug.h"
@@ -49,6 +53,18 @@ class Gadget : public Widget {
   void Fire(int n, std::string_view text) { onEvent(n, text); }
   void Fail() { throw std::runtime_error("gadget jammed"); }
   int Add(int a) { return a + 1; }
+};
+
+// Map-typed members for the map conversions.
+class Ledger : public Object {
+  ENGINE_OBJECT(Ledger, Object)
+
+ public:
+  std::map<std::string, int> counts;
+  std::unordered_map<std::string, std::vector<std::uint8_t>> scripts;
+  std::map<int, Ref<Gadget>> slots;
+  std::map<std::string, std::vector<int>> rows;
+  std::shared_ptr<std::unordered_map<std::string, int>> maybe;
 };
 
 // An operation the test finishes by hand.

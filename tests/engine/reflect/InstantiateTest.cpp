@@ -21,7 +21,7 @@ class InstantiateTest : public ::testing::Test {
                    .LoadTemplate("t", R"({"root": {"name": "Root", "layer": 5, "tag": "Player",
           "transform": {"localPosition": [1, 0, 0]},
           "components": [{"type": "Mover", "fields": {"fSpeed": 4, "buddy": {"ref": 3}, "target": {"ref": 2},
-                                                        "icon": {"asset": "ui/icon"}}},
+                                                        "icon": {"asset": "ui/icon"}, "marks": {"leaf": {"ref": 2}}}},
                          {"type": "Tint", "fields": {"color": [0, 1, 0]}}],
           "children": [
             {"name": "A", "children": [
@@ -30,6 +30,7 @@ class InstantiateTest : public ::testing::Test {
                                  &error);
     ASSERT_NE(original, nullptr) << error;
     original->GetComponent<Mover>()->other = outside;
+    original->GetComponent<Mover>()->marks["outside"] = Ref<Transform>(outside->transform());
   }
   void TearDown() override { Runtime::Shutdown(); }
 
@@ -63,6 +64,10 @@ TEST_F(InstantiateTest, CopyRemapsInternalReferencesAndKeepsExternalOnes) {
   EXPECT_EQ(m->buddy.get(), leafCopy->GetComponent<Mover>());
   EXPECT_NE(m->buddy.get(), leafOriginal->GetComponent<Mover>());
   EXPECT_EQ(m->other.get(), outside);        // outside the tree: kept
+  // References held in a map are remapped the same way.
+  EXPECT_EQ(m->marks.at("leaf").get(), leafCopy);
+  EXPECT_EQ(m->marks.at("outside").get(), outside->transform());
+  EXPECT_EQ(o->marks.at("leaf").get(), leafOriginal);
   EXPECT_EQ(m->icon.get(), o->icon.get());   // assets are shared
   EXPECT_FALSE(leafCopy->GetComponent<Mover>()->enabled());
   EXPECT_EQ(copy->GetComponent<Tint>()->color, Color(0, 1, 0, 1));

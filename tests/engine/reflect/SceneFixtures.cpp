@@ -57,6 +57,7 @@ void EnsureSceneTestTypes() {
         .Field<&Mover::other>("other", {.serialized = true})
         .Field<&Mover::buddy>("buddy", {.serialized = true})
         .Field<&Mover::icon>("icon", {.serialized = true})
+        .Field<&Mover::marks>("marks", {.serialized = true})
         .Field<&Mover::pings>("pings")
         .Method<&Mover::Ping>("Ping")
         .Method<&Mover::Hit>("Hit")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class Mover : public Behaviour {
   Ref<GameObject> other;
   Ref<Mover> buddy;
   Ref<Object> icon;
+  std::map<std::string, Ref<Transform>> marks;
 
   int pings = 0;
   int lastHit = 0;

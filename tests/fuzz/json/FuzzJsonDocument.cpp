@@ -1,12 +1,14 @@
 // Feeds random text to the document loader as a scene, a template and a data
 // asset of classes whose fields cover every value kind documents can set
-// (records inside records, lists of lists, references, assets, variants).
+// (records inside records, lists of lists, maps, references, assets, variants).
 // A rejected document is fine; a crash, leak or sanitizer report is not.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -63,6 +65,8 @@ class Probe : public Behaviour {
   Bounds box;
   std::vector<std::string> words;
   std::vector<std::vector<int>> grid;
+  std::map<std::string, std::vector<int>> rows;
+  std::unordered_map<int, Ref<Link>> linksById;
   Ref<Transform> target;
   Ref<GameObject> other;
   Ref<Probe> buddy;
@@ -133,6 +137,8 @@ void RegisterTypes() {
       .Field<&Probe::box>("box", {.serialized = true})
       .Field<&Probe::words>("words", {.serialized = true})
       .Field<&Probe::grid>("grid", {.serialized = true})
+      .Field<&Probe::rows>("rows", {.serialized = true})
+      .Field<&Probe::linksById>("linksById", {.serialized = true})
       .Field<&Probe::target>("target", {.serialized = true})
       .Field<&Probe::other>("other", {.serialized = true})
       .Field<&Probe::buddy>("buddy", {.serialized = true})

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,24 @@ class LabelDownloadTest : public ManagerFixture, public ManagerLua {
     return Joined("Outcome");
   }
 };
+
+TEST_F(LabelDownloadTest, TheReportFunctionIsAFieldScriptsReadAndAssign) {
+  ASSERT_TRUE(Lua(R"(
+    local Labels = VeViruzirudo.AddressablesResourceManager
+    assert(type(Labels.funcCB) == "function", "SetLuaFunc's function")
+    Heard = nil
+    Replacement = function(state, value) Heard = state .. ":" .. tostring(value) end
+    Labels.funcCB = Replacement
+    assert(Labels.funcCB == Replacement)
+  )"));
+  EXPECT_TRUE(AddressablesResourceManager::funcCB.Call(std::array{engine::Value(1), engine::Value(1)}));
+  EXPECT_TRUE(Lua(R"(
+    assert(Heard == "1:1", tostring(Heard))
+    VeViruzirudo.AddressablesResourceManager.funcCB = nil
+    assert(VeViruzirudo.AddressablesResourceManager.funcCB == nil)
+  )"));
+  EXPECT_FALSE(AddressablesResourceManager::funcCB.IsAlive());
+}
 
 TEST_F(LabelDownloadTest, LabelsTheCatalogsKnow) {
   ASSERT_TRUE(Lua(R"(

@@ -4,9 +4,11 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/content/ContentSystem.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Runtime.h"
 #include "host/luaservices/kaLogger.h"
 #include "tests/host/assets/LuaPackFixture.h"
 #include "tests/host/assets/ManagerLua.h"
@@ -123,7 +125,8 @@ TEST_F(LuaLoadersScriptTest, ScriptsLoadThePacksAndReadTheCache) {
     assert(Full:Progress() == 1 and Full.isDone)
     assert(M:GetLuaCache("game/a") == "return 'full'")
     assert(M:GetLuaCache("game/o") == nil, "the full pack replaced the overlay")
-    assert(Single:Progress() == 1 and #Single.luaAssets == 1 and Single.luaAssets[1].text == "return 'hi'")
+    assert(Single:Progress() == 1 and Single.luaAssets["talk.bytes"].text == "return 'hi'")
+    assert(next(Single.luaAssets, "talk.bytes") == nil and next(Single.handles) == nil)
     Single:Dispose()
     M:ReleaseLuas()
     assert(M:GetLuaCache("game/a") == nil)
@@ -131,6 +134,65 @@ TEST_F(LuaLoadersScriptTest, ScriptsLoadThePacksAndReadTheCache) {
     assert(made ~= Full and not made:IsDone())
     assert(VeViruzirudo.LuaAsyncLoader.New() ~= nil)
   )"));
+}
+
+// The manager's map members reach scripts as tables: the Lua cache after a
+// pack load, the single-file loader's texts, an assigned cache, and the
+// bundle tables of the catalog the packs came from.
+TEST_F(LuaLoadersScriptTest, ScriptsReadAndAssignTheCachesAndGetBundleTables) {
+  const VeViruzirudo::AddressablesManager::BundleMap bundles =
+      Manager().CollectBundleNames(std::vector<std::string>{"talk.bytes", "luamap.bytes"});
+  ASSERT_EQ(bundles.size(), 1u) << "the packs sit in one bundle";
+  const std::string bundle = bundles.begin()->first;
+  const engine::Hash128 current = engine::Hash128::Parse(bundles.begin()->second);
+  const engine::Hash128 old = engine::Hash128::Parse("0123456789abcdef0123456789abcdef");
+  engine::BundleCache& bundleCache = engine::ContentSystem::instance().bundleCache();
+  for (const engine::Hash128& hash : {current, old}) {
+    const auto file = bundleCache.PathFor(bundle, hash);
+    ASSERT_TRUE(file.has_value());
+    contenttest::WriteText(*file, "bundle");
+  }
+
+  ASSERT_TRUE(Lua(R"(
+    function Count(t) local n = 0 for _ in pairs(t) do n = n + 1 end return n end
+    assert(M.luaCaching == nil and M.luaTextCaching == nil, "nothing is cached before a load")
+    Full = M:LoadLuaDataAsyncByOld()
+    Single = M:LoadLuaAsync({"talk.bytes"})
+  )"));
+  ASSERT_TRUE(FramesUntil([this] { return Lua("assert(Full:IsDone() and Single:IsDone())"); }));
+  EXPECT_TRUE(Lua(R"(
+    local cache = M.luaCaching
+    assert(Count(cache) == 1 and cache["game.a.lua.bytes"] == "return 'full'", "the full pack's scripts")
+    assert(Full.luaAssets["game.a.lua.bytes"] == "return 'full'")
+    local texts = M.luaTextCaching
+    assert(Count(texts) == 1 and texts["talk.bytes"].text == "return 'hi'")
+    assert(texts["talk.bytes"] == Single.luaAssets["talk.bytes"], "the loader's own asset")
+
+    M.luaCaching = {["game.b.lua.bytes"] = "return 'assigned'"}
+    assert(M:GetLuaCache("game/b") == "return 'assigned'" and M:GetLuaCache("game/a") == nil)
+    local ok, err = pcall(function() M.luaCaching = {["game.c.lua.bytes"] = 1} end)
+    assert(not ok and err == "VeViruzirudo.AddressablesManager.luaCaching: bad argument #1: " ..
+           "expected map of string to bytes, got a table with double at key \"game.c.lua.bytes\"", err)
+    assert(M:GetLuaCache("game/b") == "return 'assigned'", "a refused table changes nothing")
+  )"));
+  for (int i = 0; i < 2; ++i) engine::Runtime::Tick(1.0f / 60.0f);
+  EXPECT_TRUE(Lua(R"(
+    assert(M:GetLuaCache("game/b") == "return 'assigned'", "the finished pack load does not take it back")
+  )"));
+
+  const std::string expect = "Bundle, Hash = '" + bundle + "', '" + bundles.begin()->second + "'";
+  EXPECT_TRUE(Lua(expect + R"(
+    local found = M:CollectBundleNames({"talk.bytes", "luamap.bytes"})
+    assert(Count(found) == 1 and found[Bundle] == Hash, tostring(next(found)))
+    assert(next(M:CollectBundleNames({})) == nil)
+    assert(M:CollectBundleNames(M:GetAllResourceLocations())[Bundle] == Hash, "locations are keys too")
+    local kept = M:ClearOldCAddressaableacheForBundle({"kadata.bytes"})
+    assert(Count(kept) == 1 and kept[Bundle] == Hash)
+    M.luaCaching = nil
+    assert(M.luaCaching == nil and M:GetLuaCache("game/b") == nil)
+  )"));
+  EXPECT_EQ(bundleCache.GetCachedVersions(bundle), std::vector<engine::Hash128>{current});
+  EXPECT_EQ(Cache().luaCaching, nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
@@ -137,6 +138,7 @@ class MapBuilder {
   // on the tile object. Built detached and released in one piece, so its
   // coordinates are recorded with the whole tile in place.
   static IsoTile* MakeTile(IsoTileBulk* bulk, const engine::Vector3& coordinates, const TileRecipe& recipe = {}) {
+    engine::ObjectPool::KeepTogether together;
     engine::Ref<engine::GameObject> tile = engine::GameObject::CreateDetached(recipe.name);
     tile->setLayer(recipe.layer);
     tile->transform()->setLocalPosition(LocalPositionOf(bulk, coordinates));
