@@ -15,6 +15,7 @@ class Collider;
 class Collider2D;
 class Collision;
 class Collision2D;
+class ControllerColliderHit;
 
 // Per-frame hooks a class takes part in; the frame loop keeps one flat list
 // per hook holding only the behaviours that use it.
@@ -81,6 +82,8 @@ class Behaviour : public Component {
   virtual void OnCollisionEnter(Collision* /*collision*/) {}
   virtual void OnCollisionStay(Collision* /*collision*/) {}
   virtual void OnCollisionExit(Collision* /*collision*/) {}
+  // A CharacterController on this object ran into a collider while moving.
+  virtual void OnControllerColliderHit(ControllerColliderHit* /*hit*/) {}
   virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
   virtual void OnTriggerStay2D(Collider2D* /*other*/) {}
   virtual void OnTriggerExit2D(Collider2D* /*other*/) {}

@@ -416,6 +416,8 @@ void Input::AddSource(InputSource* source) {
 
 void Input::RemoveSource(InputSource* source) { std::erase(S().sources, source); }
 
+void Input::ReportError(std::string_view message) { S().errorHandler(message); }
+
 void Input::SetErrorHandler(ErrorHandler handler) {
   S().errorHandler = handler ? handler : &StderrErrorHandler;
 }

@@ -101,6 +101,8 @@ class Input {
   // runtime installs a handler forwarding to it; until then lines go to stderr.
   using ErrorHandler = void (*)(std::string_view message);
   static void SetErrorHandler(ErrorHandler handler);
+  // Sends a line to that handler (the folder's other parts report through it).
+  static void ReportError(std::string_view message);
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 #include "engine/io/Prefs.h"
 #include "engine/lua/ScriptTouch.h"
@@ -88,6 +89,12 @@ void RegisterInput(TypeRegistry& r) {
       .Static<[](std::string_view axis) { return Input::GetAxisRaw(axis); }>("GetAxisRaw");
 }
 
+void RegisterClipboard(TypeRegistry& r) {
+  r.StaticClass<Clipboard>(kModule, "GUIUtility")
+      .Property<&Clipboard::text, [](const std::string& text) { Clipboard::setText(text); }>(
+          "systemCopyBuffer", {.doc = "Clipboard text (UTF-8)"});
+}
+
 void RegisterPrefs(TypeRegistry& r) {
   r.StaticClass<Prefs>(kModule, "PlayerPrefs")
       .Static<[](std::string_view key, int value) { Prefs::SetInt(key, value); }>("SetInt")
@@ -112,6 +119,7 @@ void RegisterInputPrefsTypes(TypeRegistry& registry) {
   RegisterEnums(registry);
   RegisterTouch(registry);
   RegisterInput(registry);
+  RegisterClipboard(registry);
   RegisterPrefs(registry);
 }
 

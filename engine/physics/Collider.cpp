@@ -75,6 +75,8 @@ void Collider::MarkShapeDirty() {
   if (inWorld()) PhysicsWorld::Instance().QueueSync(*this);
 }
 
+Quaternion Collider::shapeRotation(const Transform& transform) const { return transform.rotation(); }
+
 void Collider::OnTransformChanged() { PhysicsWorld::Instance().QueueSync(*this); }
 
 void Collider::SyncToWorld() {
@@ -94,7 +96,7 @@ void Collider::SyncToWorld() {
     shapeScale_ = scale;
     shapeDirty_ = false;
   }
-  const Quaternion rotation = t->rotation();
+  const Quaternion rotation = shapeRotation(*t);
   const Vector3 center = t->TransformPoint(localCenter());
   const btTransform pose(ToBullet(rotation), ToBullet(center));
   object_->setWorldTransform(pose);

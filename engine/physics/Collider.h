@@ -7,6 +7,7 @@
 #include "engine/core/IntrusiveList.h"
 #include "engine/core/TransformListener.h"
 #include "engine/math/Bounds.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
 class btCollisionObject;
@@ -66,6 +67,9 @@ class Collider : public Behaviour, private TransformListener {
   virtual Vector3 localCenter() const = 0;
   // A new Bullet shape for the given world scale (absolute values).
   virtual std::unique_ptr<btCollisionShape> CreateShape(const Vector3& scale) const = 0;
+  // The shape's world rotation: the transform's, unless the shape keeps
+  // upright whatever the object's turn (the character controller).
+  virtual Quaternion shapeRotation(const Transform& transform) const;
 
  private:
   friend class PhysicsWorld;

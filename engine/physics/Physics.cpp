@@ -116,6 +116,8 @@ void CapsuleCastInto(const Vector3& point1, const Vector3& point2, float radius,
 
 }  // namespace
 
+Vector3 Physics::gravity() { return PhysicsWorld::Instance().gravity(); }
+void Physics::setGravity(const Vector3& gravity) { PhysicsWorld::Instance().setGravity(gravity); }
 bool Physics::queriesHitTriggers() { return hitTriggersGlobally; }
 void Physics::setQueriesHitTriggers(bool hit) { hitTriggersGlobally = hit; }
 bool Physics::fastBoxQueries() { return fastBoxes; }

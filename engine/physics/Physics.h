@@ -38,6 +38,10 @@ class Physics {
   static constexpr float kMaxDistance = 100000.0f;
   using Triggers = QueryTriggerInteraction;
 
+  // Acceleration of free Rigidbodies and of CharacterController.SimpleMove;
+  // (0, -9.81, 0) by default. A change takes effect at the next step.
+  static Vector3 gravity();
+  static void setGravity(const Vector3& gravity);
   // What UseGlobal means; true by default.
   static bool queriesHitTriggers();
   static void setQueriesHitTriggers(bool hit);
@@ -116,7 +120,9 @@ class Physics {
   static bool CheckSphere(const Vector3& position, float radius, int layerMask = kAllLayers,
                           Triggers triggers = Triggers::UseGlobal);
 
-  // Trigger pairs between the two layers are not reported (queries are not affected).
+  // Trigger pairs between the two layers are not reported and character
+  // controllers on one pass through colliders on the other (queries are not
+  // affected).
   static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layer1, int layer2);
   // Syncs changed transforms now (queries do it themselves).

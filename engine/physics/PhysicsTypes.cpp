@@ -1,8 +1,12 @@
 #include "engine/physics/PhysicsTypes.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/ControllerColliderHit.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -35,15 +39,52 @@ void RegisterColliders(TypeRegistry& r) {
   r.Class<Rigidbody>(kModule, "Rigidbody")
       .Property<&Rigidbody::isKinematic, &Rigidbody::setIsKinematic>("isKinematic", {.serialized = true})
       .Property<&Rigidbody::useGravity, &Rigidbody::setUseGravity>("useGravity", {.serialized = true})
+      .Property<&Rigidbody::velocity, &Rigidbody::setVelocity>("velocity", {.doc = "Units per second"})
       .Property<&Rigidbody::position, &Rigidbody::setPosition>("position")
       .Property<&Rigidbody::rotation, &Rigidbody::setRotation>("rotation")
       .Method<&Rigidbody::MovePosition>("MovePosition", {.doc = "Moves the body at the next physics step"})
       .Method<&Rigidbody::MoveRotation>("MoveRotation", {.doc = "Turns the body at the next physics step"});
 }
 
+void RegisterController(TypeRegistry& r) {
+  using CC = CharacterController;
+  r.Enum<CollisionFlags>(kModule, "CollisionFlags", {{"None", 0}, {"Sides", 1}, {"Above", 2}, {"Below", 4}});
+  r.Class<CC>(kModule, "CharacterController")
+      .Property<&CC::center, &CC::setCenter>("center", {.serialized = true})
+      .Property<&CC::radius, &CC::setRadius>("radius", {.serialized = true})
+      .Property<&CC::height, &CC::setHeight>("height", {.doc = "Full height including the caps", .serialized = true})
+      .Property<&CC::slopeLimit, &CC::setSlopeLimit>("slopeLimit",
+                                                      {.doc = "Degrees; steeper surfaces are walls", .serialized = true})
+      .Property<&CC::stepOffset, &CC::setStepOffset>("stepOffset",
+                                                      {.doc = "Highest step climbed, units", .serialized = true})
+      .Property<&CC::skinWidth, &CC::setSkinWidth>("skinWidth",
+                                                    {.doc = "Gap kept to surfaces, units", .serialized = true})
+      .Property<&CC::minMoveDistance, &CC::setMinMoveDistance>(
+          "minMoveDistance", {.doc = "Shorter moves are skipped", .serialized = true})
+      .Property<&CC::detectCollisions, &CC::setDetectCollisions>(
+          "detectCollisions", {.doc = "Whether other controllers collide with this one", .serialized = true})
+      .Property<&CC::isGrounded>("isGrounded", {.doc = "Touched below in the last move"})
+      .Property<&CC::collisionFlags>("collisionFlags")
+      .Property<&CC::velocity>("velocity")
+      .Method<&CC::Move>("Move", {.doc = "Moves by a world offset with collide-and-slide; answers CollisionFlags"})
+      .Method<&CC::SimpleMove>("SimpleMove", {.doc = "Moves at a speed (y ignored) under gravity; answers isGrounded"});
+  using Hit = ControllerColliderHit;
+  r.Class<Hit>(kModule, "ControllerColliderHit")
+      .Property<&Hit::controller>("controller")
+      .Property<&Hit::collider>("collider")
+      .Property<&Hit::gameObject>("gameObject")
+      .Property<&Hit::transform>("transform")
+      .Property<&Hit::rigidbody>("rigidbody")
+      .Property<&Hit::point>("point")
+      .Property<&Hit::normal>("normal")
+      .Property<&Hit::moveDirection>("moveDirection")
+      .Property<&Hit::moveLength>("moveLength");
+}
+
 void RegisterQueries(TypeRegistry& r) {
   r.Enum<QTI>(kModule, "QueryTriggerInteraction", {{"UseGlobal", 0}, {"Ignore", 1}, {"Collide", 2}});
   r.StaticClass<Physics>(kModule, "Physics")
+      .Property<&Physics::gravity, &Physics::setGravity>("gravity", {.doc = "Units per second squared"})
       .Property<&Physics::queriesHitTriggers, &Physics::setQueriesHitTriggers>("queriesHitTriggers")
       .Static<[](const Vector3& o, const Vector3& d) { return Physics::Raycast(o, d); }>("Raycast")
       .Static<[](const Vector3& o, const Vector3& d, float max) { return Physics::Raycast(o, d, max); }>("Raycast")
@@ -82,6 +123,7 @@ void RegisterQueries(TypeRegistry& r) {
 
 void RegisterPhysicsTypes(TypeRegistry& registry) {
   RegisterColliders(registry);
+  RegisterController(registry);
   RegisterQueries(registry);
 }
 

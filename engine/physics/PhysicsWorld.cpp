@@ -6,9 +6,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/BulletQueries.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -156,6 +158,19 @@ void PhysicsWorld::QueueMove(Rigidbody& body) {
 
 void PhysicsWorld::ForgetBody(Rigidbody& body) { std::erase(movingBodies_, &body); }
 
+void PhysicsWorld::RemoveBody(Rigidbody& body) {
+  ForgetBody(body);
+  std::erase(bodies_, &body);
+}
+
+void PhysicsWorld::ApplyGravity(float dt) {
+  for (Rigidbody* body : bodies_) {
+    const GameObject* object = body->gameObject();
+    if (body->isKinematic() || !body->useGravity() || object == nullptr || !object->activeInHierarchy()) continue;
+    body->Fall(gravity_, dt);
+  }
+}
+
 void PhysicsWorld::SetIgnoreLayerCollision(int layer1, int layer2, bool ignore) {
   if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return;
   const std::uint32_t bit1 = 1u << layer1;
@@ -179,13 +194,18 @@ bool PhysicsWorld::PairCounts(const Collider& a, const Collider& b) const {
   if (!a.isTrigger() && !b.isTrigger()) return false;
   const Rigidbody* bodyA = a.attachedRigidbody();
   const Rigidbody* bodyB = b.attachedRigidbody();
-  if (bodyA == nullptr && bodyB == nullptr) return false;
-  if (bodyA == bodyB) return false;  // parts of one body do not trigger each other
+  // A controller moves like a body of its own.
+  const bool controllerA = a.Is<CharacterController>();
+  const bool controllerB = b.Is<CharacterController>();
+  if (bodyA == nullptr && bodyB == nullptr && !controllerA && !controllerB) return false;
+  if (bodyA == bodyB && bodyA != nullptr) return false;  // parts of one body do not trigger each other
+  if (a.gameObject() == b.gameObject()) return false;
   return !GetIgnoreLayerCollision(a.gameObject()->layer(), b.gameObject()->layer());
 }
 
 void PhysicsWorld::Step() {
   ++step_;
+  ApplyGravity(Time::fixedDeltaTime());
   std::vector<Rigidbody*> moving;
   moving.swap(movingBodies_);
   for (Rigidbody* body : moving) body->ApplyPendingMove();

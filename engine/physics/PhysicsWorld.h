@@ -30,8 +30,9 @@ class Rigidbody;
 //
 // Trigger pairs: at each physics step (FramePhase::FixedPhysics) every
 // trigger collider is tested against the world; a pair counts when at least
-// one side is a trigger, at least one side has an attached Rigidbody, the two
-// do not share that Rigidbody and their layers do not ignore each other.
+// one side is a trigger, at least one side has an attached Rigidbody or is a
+// CharacterController, the two do not share that Rigidbody or object, and
+// their layers do not ignore each other.
 // Enter / Stay / Exit are queued there and delivered in FramePhase::FixedNotices.
 class PhysicsWorld final : public ISystem {
  public:
@@ -52,11 +53,18 @@ class PhysicsWorld final : public ISystem {
 
   void QueueMove(Rigidbody& body);
   void ForgetBody(Rigidbody& body);
+  // Every Rigidbody alive; the step lets the free ones fall.
+  void AddBody(Rigidbody& body) { bodies_.push_back(&body); }
+  void RemoveBody(Rigidbody& body);
+
+  const Vector3& gravity() const noexcept { return gravity_; }
+  void setGravity(const Vector3& gravity) noexcept { gravity_ = gravity; }
 
   void SetIgnoreLayerCollision(int layer1, int layer2, bool ignore);
   bool GetIgnoreLayerCollision(int layer1, int layer2) const;
 
-  // One physics step: pending kinematic moves, sync, trigger pairs.
+  // One physics step: gravity on free bodies, pending kinematic moves, sync,
+  // trigger pairs.
   void Step();
   // Delivers the notices queued by the last step.
   void DeliverNotices();
@@ -82,6 +90,7 @@ class PhysicsWorld final : public ISystem {
 
   void KeepTreeShallow(Collider& collider);
   bool PairCounts(const Collider& a, const Collider& b) const;
+  void ApplyGravity(float dt);
   void FindTriggerPairs(Collider& trigger);
   void Touch(Collider& a, Collider& b);
   void Send(NoticeKind kind, Collider& self, Collider& other);
@@ -95,6 +104,8 @@ class PhysicsWorld final : public ISystem {
   std::vector<Collider*> colliders_;
   IntrusiveList<Collider> dirty_;
   std::vector<Rigidbody*> movingBodies_;
+  std::vector<Rigidbody*> bodies_;
+  Vector3 gravity_{0.0f, -9.81f, 0.0f};
   std::unordered_map<std::uint64_t, Pair> pairs_;
   std::vector<Notice> notices_;
   std::vector<Notice> delivering_;

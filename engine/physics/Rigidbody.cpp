@@ -5,10 +5,10 @@
 
 namespace engine {
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() { PhysicsWorld::Instance().AddBody(*this); }
 
 Rigidbody::~Rigidbody() {
-  if (queued_) PhysicsWorld::Instance().ForgetBody(*this);
+  if (!dead_) PhysicsWorld::Instance().RemoveBody(*this);
 }
 
 Vector3 Rigidbody::position() const {
@@ -59,8 +59,14 @@ void Rigidbody::ApplyPendingMove() {
   rotatePending_ = false;
 }
 
+void Rigidbody::Fall(const Vector3& gravity, float dt) {
+  velocity_ = velocity_ + gravity * dt;
+  if (Transform* t = transform()) t->setPosition(t->position() + velocity_ * dt);
+}
+
 void Rigidbody::OnDeath() {
-  if (queued_) PhysicsWorld::Instance().ForgetBody(*this);
+  if (!dead_) PhysicsWorld::Instance().RemoveBody(*this);
+  dead_ = true;
   queued_ = false;
   Component::OnDeath();
 }

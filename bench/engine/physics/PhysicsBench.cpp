@@ -1,6 +1,8 @@
 // Box overlap and box sweep throughput over 10,000 static boxes (a 100 x 100
 // tile floor): the fast broadphase path, the engine's general Bullet path,
 // and a raw Bullet loop of the same shape, all measured in the same run.
+// Character controller moves over the same floor, against one raw capsule
+// sweep.
 #include <benchmark/benchmark.h>
 
 #include "bench/common/RunRecorder.h"
@@ -16,6 +18,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 
 namespace {
@@ -165,12 +168,46 @@ void BM_BoxSweepRawBullet(benchmark::State& state) {
   Record(state);
 }
 
+// A walk along the floor: one Move per frame's step, wrapped round before the edge.
+void BM_ControllerMove(benchmark::State& state) {
+  EnsureEngineFloor();
+  engine::GameObject* hero = engine::GameObject::Create("hero");
+  hero->transform()->setPosition({10, 0.58f, 50.3f});
+  auto* controller = hero->AddComponent<engine::CharacterController>();
+  controller->setCenter({0, 1, 0});
+  controller->Move({0, -0.1f, 0});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(controller->Move({0.05f, -0.01f, 0.01f}));
+    if (hero->transform()->position().x > 90) hero->transform()->setPosition({10, 0.58f, 50.3f});
+  }
+  engine::Object::DestroyImmediate(hero);
+  Record(state);
+}
+
+void BM_CapsuleSweepRawBullet(benchmark::State& state) {
+  RawWorld& raw = RawWorld::Get();
+  btCapsuleShape capsule(0.5f, 1.0f);
+  int i = 0;
+  for (auto _ : state) {
+    // Set down onto the tiles' tops from just above them, as a move's last pass is.
+    const Vector3 p = QueryPoint(i++ % kQueries) + Vector3(0, 1.0f, 0);
+    const btTransform from(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
+    const btTransform to(btQuaternion::getIdentity(), btVector3(p.x + 0.05f, p.y - 0.4f, p.z));
+    CountSweeps sweeps;
+    raw.world.convexSweepTest(&capsule, from, to, sweeps, 0);
+    benchmark::DoNotOptimize(sweeps.count);
+  }
+  Record(state);
+}
+
 BENCHMARK(BM_OverlapBoxRawBullet);
 BENCHMARK(BM_OverlapBoxGeneral);
 BENCHMARK(BM_OverlapBoxFast);
 BENCHMARK(BM_BoxSweepRawBullet);
 BENCHMARK(BM_BoxSweepGeneral);
 BENCHMARK(BM_BoxSweepFast);
+BENCHMARK(BM_CapsuleSweepRawBullet);
+BENCHMARK(BM_ControllerMove);
 
 void PrintRatios(const bench::RunRecorder& reporter) {
   const struct {
@@ -191,6 +228,10 @@ void PrintRatios(const bench::RunRecorder& reporter) {
     std::printf("%-12s %14.0f %14.0f %14.0f %11.2fx %11.2fx\n", row.label, raw, general, fast,
                 raw > 0 ? fast / raw : 0.0, raw > 0 ? general / raw : 0.0);
   }
+  const double sweep = reporter.Counter("BM_CapsuleSweepRawBullet", "queries/s");
+  const double move = reporter.Counter("BM_ControllerMove", "queries/s");
+  std::printf("\ncontroller move %.0f/s, raw capsule sweep %.0f/s: a move costs %.1f raw sweeps\n", move, sweep,
+              move > 0 ? sweep / move : 0.0);
 }
 
 }  // namespace

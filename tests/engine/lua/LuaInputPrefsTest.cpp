@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 #include "engine/io/Prefs.h"
 #include "engine/lua/InputPrefsTypes.h"
@@ -71,6 +72,17 @@ TEST_F(LuaInput, MouseButtonsPositionScrollAndAxes) {
     local ok, err = pcall(Input.GetMouseButton, 0.5)
     assert(not ok and err == "invalid arguments to method: Engine.Input.GetMouseButton", err)
   )"));
+}
+
+TEST_F(LuaInput, ClipboardTextThroughGUIUtility) {
+  Clipboard::setText("from the host");
+  EXPECT_TRUE(RunLua(*state_, R"(
+    local GUIUtility = Engine.GUIUtility
+    assert(GUIUtility.systemCopyBuffer == "from the host", GUIUtility.systemCopyBuffer)
+    GUIUtility.systemCopyBuffer = string.format("%.2f;%d;%.2f", 1.5, 0, -2.25)
+  )"));
+  EXPECT_EQ(Clipboard::text(), "1.50;0;-2.25");
+  Clipboard::Reset();
 }
 
 TEST_F(LuaInput, TouchesAreSnapshotsWithPhases) {
