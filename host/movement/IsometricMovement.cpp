@@ -28,9 +28,6 @@ namespace {
 
 const Vector3 kZero{0.0f, 0.0f, 0.0f};
 const Vector3 kUp{0.0f, 1.0f, 0.0f};
-// The physics world applies no gravity of its own; falling characters use
-// the standard value.
-const Vector3 kGravity{0.0f, -9.81f, 0.0f};
 
 // Cells the character finishes first: it is further than this from its own
 // cell's centre and heads within 30 degrees of it.
@@ -240,9 +237,9 @@ Vector3 IsometricMovement::GetVerticalMovementVector() {
   if (isOnJumping()) {
     fJumpingTime -= engine::Time::deltaTime() / fJumpingDurationMultiplier;
     if (fJumpingTime <= 0.0f) jumpReset();
-    return -kGravity.normalized() * fJumpingHeight();
+    return -engine::Physics::gravity().normalized() * fJumpingHeight();
   }
-  return isOnGround() ? kZero : kGravity * engine::Time::deltaTime();
+  return isOnGround() ? kZero : engine::Physics::gravity() * engine::Time::deltaTime();
 }
 
 // The jump comes as an absolute height; only its change since the last

@@ -314,7 +314,8 @@ bool SimplePathfinder::JumpCheck(engine::Transform* characterTransform, const Ve
   // Nothing in the way: jump when there is no ground just ahead.
   const Vector3 probe = vFeet + (direction + up) * kGapProbeOffset;
   const std::vector<engine::RaycastHit> ground =
-      engine::Physics::RaycastAll(probe, Vector3::down(), kGapProbeLength, engine::Physics::kAllLayers, kNoTriggers);
+      engine::Physics::RaycastAll(probe, engine::Physics::gravity().normalized(), kGapProbeLength,
+                                  engine::Physics::kAllLayers, kNoTriggers);
   return std::all_of(ground.begin(), ground.end(),
                      [&](const engine::RaycastHit& hit) { return IsOwnCollider(hit, characterTransform); });
 }
