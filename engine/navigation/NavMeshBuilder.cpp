@@ -20,6 +20,26 @@ bool Usable(const NavMeshData* data, const char* call) {
   return false;
 }
 
+// A job over `data`'s place in the world; a refused one is logged and answers null.
+std::unique_ptr<NavMeshBuildJob> JobFor(NavMeshData& data, const NavMeshBuildSettings& settings,
+                                        const std::vector<NavMeshBuildSource>& sources, const Bounds& localBounds,
+                                        const std::vector<NavMeshLinkData>* links) {
+  std::string error;
+  auto job = NavMeshBuildJob::Create(settings, sources, localBounds, data.position(), data.rotation(), &data, links,
+                                     error);
+  if (!job) Debug::LogError(error);
+  return job;
+}
+
+// Builds on the calling thread and puts the result into the world at once.
+bool RunNow(NavMeshData& data, std::unique_ptr<NavMeshBuildJob> job) {
+  if (!job) return false;
+  job->Run();
+  job->ApplyTo(data);
+  NavMeshWorld::Instance().DataChanged(data);
+  return true;
+}
+
 }  // namespace
 
 void NavMeshBuilder::CollectSources(const Bounds& includedWorldBounds, int includedLayerMask, int defaultArea,
@@ -50,17 +70,7 @@ Ref<NavMeshData> NavMeshBuilder::BuildNavMeshData(const NavMeshBuildSettings& bu
 bool NavMeshBuilder::UpdateNavMeshData(NavMeshData* data, const NavMeshBuildSettings& buildSettings,
                                        const std::vector<NavMeshBuildSource>& sources, const Bounds& localBounds) {
   if (!Usable(data, "UpdateNavMeshData")) return false;
-  std::string error;
-  auto job = NavMeshBuildJob::Create(buildSettings, sources, localBounds, data->position(), data->rotation(), data,
-                                     nullptr, error);
-  if (!job) {
-    Debug::LogError(error);
-    return false;
-  }
-  job->Run();
-  job->ApplyTo(*data);
-  NavMeshWorld::Instance().DataChanged(*data);
-  return true;
+  return RunNow(*data, JobFor(*data, buildSettings, sources, localBounds, nullptr));
 }
 
 Ref<NavMeshUpdateOperation> NavMeshBuilder::UpdateNavMeshDataAsync(NavMeshData* data,
@@ -68,30 +78,15 @@ Ref<NavMeshUpdateOperation> NavMeshBuilder::UpdateNavMeshDataAsync(NavMeshData* 
                                                                    const std::vector<NavMeshBuildSource>& sources,
                                                                    const Bounds& localBounds) {
   if (!Usable(data, "UpdateNavMeshDataAsync")) return nullptr;
-  std::string error;
-  auto job = NavMeshBuildJob::Create(buildSettings, sources, localBounds, data->position(), data->rotation(), data,
-                                     nullptr, error);
-  if (!job) {
-    Debug::LogError(error);
-    return nullptr;
-  }
+  auto job = JobFor(*data, buildSettings, sources, localBounds, nullptr);
+  if (!job) return nullptr;
   return NavMeshUpdateQueue::Instance().Enqueue(Ref<NavMeshData>(data), std::move(job));
 }
 
 bool NavMeshBuilder::SetLinks(NavMeshData* data, const std::vector<NavMeshLinkData>& links,
                               const std::vector<NavMeshBuildSource>& sources) {
   if (!Usable(data, "SetLinks")) return false;
-  std::string error;
-  auto job = NavMeshBuildJob::Create(data->buildSettings(), sources, data->sourceBounds(), data->position(),
-                                     data->rotation(), data, &links, error);
-  if (!job) {
-    Debug::LogError(error);
-    return false;
-  }
-  job->Run();
-  job->ApplyTo(*data);
-  NavMeshWorld::Instance().DataChanged(*data);
-  return true;
+  return RunNow(*data, JobFor(*data, data->buildSettings(), sources, data->sourceBounds(), &links));
 }
 
 void NavMeshBuilder::WaitForAsyncUpdates() { NavMeshUpdateQueue::Instance().WaitForWorker(); }

@@ -2,21 +2,10 @@
 
 #include <cmath>
 
+#include "engine/render/NamedValues.h"
 #include "engine/render/Shader.h"
 
 namespace engine {
-namespace {
-
-template <class Map, class V>
-void Put(Map& map, std::string_view name, V&& value) {
-  auto it = map.find(name);
-  if (it != map.end())
-    it->second = std::forward<V>(value);
-  else
-    map.emplace(std::string(name), std::forward<V>(value));
-}
-
-}  // namespace
 
 Shader* Material::shader() const {
   if (shaderGeneration_ != Shader::generation()) {
@@ -35,7 +24,7 @@ float Material::GetFloat(std::string_view name) const {
   return it != floats_.end() ? it->second : 0.0f;
 }
 
-void Material::SetFloat(std::string_view name, float value) { Put(floats_, name, value); }
+void Material::SetFloat(std::string_view name, float value) { PutNamed(floats_, name, value); }
 
 // Integers are stored as floats, as shader properties are.
 int Material::GetInt(std::string_view name) const { return static_cast<int>(std::lround(GetFloat(name))); }
@@ -47,7 +36,7 @@ Vector4 Material::GetVector(std::string_view name) const {
   return it != vectors_.end() ? it->second : Vector4::zero();
 }
 
-void Material::SetVector(std::string_view name, const Vector4& value) { Put(vectors_, name, value); }
+void Material::SetVector(std::string_view name, const Vector4& value) { PutNamed(vectors_, name, value); }
 
 Color Material::GetColor(std::string_view name) const { return Color(GetVector(name)); }
 
@@ -60,7 +49,7 @@ Texture* Material::GetTexture(std::string_view name) const {
   return it != textures_.end() ? it->second.get() : nullptr;
 }
 
-void Material::SetTexture(std::string_view name, Ref<Texture> texture) { Put(textures_, name, std::move(texture)); }
+void Material::SetTexture(std::string_view name, Ref<Texture> texture) { PutNamed(textures_, name, std::move(texture)); }
 
 Ref<Material> Material::Clone() const {
   Ref<Material> copy = MakeRef<Material>(shaderName_);

@@ -2,19 +2,9 @@
 
 #include <cmath>
 
+#include "engine/render/NamedValues.h"
+
 namespace engine {
-namespace {
-
-template <class Map, class V>
-void Put(Map& map, std::string_view name, V&& value) {
-  auto it = map.find(name);
-  if (it != map.end())
-    it->second = std::forward<V>(value);
-  else
-    map.emplace(std::string(name), std::forward<V>(value));
-}
-
-}  // namespace
 
 void MaterialPropertyBlock::Clear() {
   floats_.clear();
@@ -32,7 +22,7 @@ float MaterialPropertyBlock::GetFloat(std::string_view name) const {
   return it != floats_.end() ? it->second : 0.0f;
 }
 
-void MaterialPropertyBlock::SetFloat(std::string_view name, float value) { Put(floats_, name, value); }
+void MaterialPropertyBlock::SetFloat(std::string_view name, float value) { PutNamed(floats_, name, value); }
 
 int MaterialPropertyBlock::GetInt(std::string_view name) const {
   return static_cast<int>(std::lround(GetFloat(name)));
@@ -43,7 +33,7 @@ Vector4 MaterialPropertyBlock::GetVector(std::string_view name) const {
   return it != vectors_.end() ? it->second : Vector4::zero();
 }
 
-void MaterialPropertyBlock::SetVector(std::string_view name, const Vector4& value) { Put(vectors_, name, value); }
+void MaterialPropertyBlock::SetVector(std::string_view name, const Vector4& value) { PutNamed(vectors_, name, value); }
 
 Texture* MaterialPropertyBlock::GetTexture(std::string_view name) const {
   auto it = textures_.find(name);
@@ -51,7 +41,7 @@ Texture* MaterialPropertyBlock::GetTexture(std::string_view name) const {
 }
 
 void MaterialPropertyBlock::SetTexture(std::string_view name, Ref<Texture> texture) {
-  Put(textures_, name, std::move(texture));
+  PutNamed(textures_, name, std::move(texture));
 }
 
 void MaterialPropertyBlock::CopyFrom(const MaterialPropertyBlock& other) {
