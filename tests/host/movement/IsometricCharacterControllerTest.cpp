@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
+#include "host/isometric/map/IsoMap.h"
 #include "host/movement/IsometricCharacterController.h"
 #include "host/navigation/SimplePathfinder.h"
 #include "tests/host/movement/MovementFixture.h"
@@ -252,6 +253,36 @@ TEST_F(IsometricCharacterControllerTest, DirectCommandsEndAnActiveRoute) {
     Frames(1);
   }
 }
+
+// The sorting addend over the ground below the capsule, on a map with
+// resolution (12, 20, 30): k * w * 12 + 20 * (1 - k) * CCSize.y, where k
+// falls from w to 0 as the ground sinks from a quarter of the capsule's
+// half reach (h / 2 + skin = 0.58) to w further down.
+struct SortingCase {
+  std::string name;
+  float centreAboveGround;
+  float probeDepth;  // CCSize.x
+  int addend;
+};
+
+class SortingCases : public IsometricCharacterControllerTest, public ::testing::WithParamInterface<SortingCase> {};
+
+TEST_P(SortingCases, AddendFollowsTheGroundBelowTheCapsule) {
+  const SortingCase& c = GetParam();
+  IsoMap::Map()->fResolutionOfIsometric = {12.0f, 20.0f, 30.0f};
+  Controller* hero = MakeController({0.0f, kStandingY, 0.0f});
+  hero->CCSize = {c.probeDepth, 1.0f};
+  hero->transform()->setPosition({0.0f, 0.5f + c.centreAboveGround, 0.0f});
+  EXPECT_EQ(hero->SortingOrder_Adjustment(), c.addend);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SortingCases,
+                         ::testing::Values(SortingCase{"Standing", 0.58f, 0.5f, 19},     // k = 0.065
+                                           SortingCase{"NearTheGround", 0.2f, 0.5f, 14},  // k = 0.445
+                                           SortingCase{"SunkIn", 0.1f, 0.5f, 13},         // k = w
+                                           SortingCase{"NoGroundInReach", 5.0f, 0.5f, 20},
+                                           SortingCase{"NoProbeDepth", 0.3f, 0.0f, 20}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace Velmora::Isometric::test
