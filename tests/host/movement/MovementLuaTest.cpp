@@ -2,9 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/reflect/Value.h"
-#include "host/movement/MovementTypes.h"
 #include "engine/physics/CharacterController.h"
 #include "host/movement/IsometricCharacterController.h"
 #include "host/movement/IsometricMovement.h"
@@ -140,16 +138,7 @@ TEST_F(MovementLua, CharacterControllerFieldsAndOverrides) {
   walker->bUseCustomColliderSize = true;
   Frames(1);
   Global("walker", engine::Value(walker));
-  {
-    const auto* byName = engine::TypeRegistry::Global().FindClass("Velmora.Isometric.IsometricCharacterController");
-    const auto* byType = engine::TypeRegistry::Global().FindClassFor(walker->GetTypeId());
-    engine::TypeRegistry fresh;
-    Velmora::Isometric::RegisterMovementTypes(fresh);
-    printf("DBG3 %p\n", (const void*)fresh.FindClass("Velmora.Isometric.IsometricCharacterController"));
-    printf("DBG2 %p %s\n", (const void*)byName, byType ? byType->fullName().c_str() : "none");
-  }
   ASSERT_TRUE(Lua(R"(
-    for k in pairs(Velmora.Isometric) do print("DBG", k) end
     assert(walker.CC ~= nil, "the capsule found on the first frame")
     assert(walker.cCollider:GetInstanceID() == walker.CC:GetInstanceID(), "the capsule is its collider")
     assert(walker.pathFinder ~= nil and walker.pathFinderActive == false)
