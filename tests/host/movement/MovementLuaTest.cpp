@@ -2,8 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/reflect/Value.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/reflect/Value.h"
 #include "host/movement/IsometricCharacterController.h"
 #include "host/movement/IsometricMovement.h"
 #include "host/navigation/SimplePathfinder.h"
