@@ -201,7 +201,9 @@ bool IsometricCharacterController::FollowPath(Vector3& result) {
 
 void IsometricCharacterController::DropReachedCorners(const Vector3& now) {
   std::deque<Vector3>& route = pathFinder->vRoutes;
-  while (route.size() >= 2 && FlatDistance(now, SnapPosition(route[1], true)) <= Grid::fGridTolerance) {
+  // Corner stepping skips corners within the minimum movement: those count as reached too.
+  const float reached = std::max(Grid::fGridTolerance, fMinMovement);
+  while (route.size() >= 2 && FlatDistance(now, SnapPosition(route[1], true)) <= reached) {
     route.pop_front();
   }
 }

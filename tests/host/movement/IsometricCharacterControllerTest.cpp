@@ -196,6 +196,7 @@ TEST_F(IsometricCharacterControllerTest, JumpWithoutMoveIsQueuedAndKeepsTheRoute
 struct RouteCase {
   std::string name;
   bool snap;
+  float minMovement;  // steps end this short of their corner
 };
 
 class RouteCases : public IsometricCharacterControllerTest, public ::testing::WithParamInterface<RouteCase> {};
@@ -203,6 +204,7 @@ class RouteCases : public IsometricCharacterControllerTest, public ::testing::Wi
 TEST_P(RouteCases, WalksTheRouteToItsEndAndLetsItGo) {
   Controller* hero = MakeStandingController({0.0f, 0.0f, 0.0f}, true);
   hero->bSnapToGroundGrid = GetParam().snap;
+  hero->SetMinMoveDistance(GetParam().minMovement);
   const Vector3 start = hero->vFeetPosition();
   hero->pathFinder->SetNewPath({start, {2.0f, start.y, 0.0f}, {2.0f, start.y, 2.0f}});
   int frames = 0;
@@ -219,12 +221,15 @@ TEST_P(RouteCases, WalksTheRouteToItsEndAndLetsItGo) {
   EXPECT_TRUE(Near(Flat(Position(hero)), {2.0f, 0.0f, 2.0f}, kArrivalTolerance));
   EXPECT_TRUE(hero->isOnGround());
   EXPECT_FALSE(hero->bOnMoving);
+  EXPECT_TRUE(hero->pathFinder->vRoutes.empty());
   // Four units at 2 per second take about 40 frames, not hundreds.
   EXPECT_LT(frames, 80);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RouteCases,
-                         ::testing::Values(RouteCase{"CellByCell", true}, RouteCase{"Continuous", false}),
+                         ::testing::Values(RouteCase{"CellByCell", true, 0.001f},
+                                           RouteCase{"CellByCellCoarse", true, 0.04f},
+                                           RouteCase{"Continuous", false, 0.001f}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(IsometricCharacterControllerTest, RouteStopsAtAWall) {
