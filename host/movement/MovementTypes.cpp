@@ -7,6 +7,7 @@
 #include "engine/reflect/ResultWriter.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "host/isometric/sorting/IsometricSortingOrder.h"
+#include "host/movement/IsometricCharacterController.h"
 #include "host/movement/IsometricMovement.h"
 #include "host/movement/MethodBTN.h"
 
@@ -142,6 +143,18 @@ void RegisterMovementMethods(engine::ClassBuilder<M>& c) {
       .Method<[](M& m) { m.Update(); }>("Update", {.doc = "The per-frame step"});
 }
 
+void RegisterCharacterController(engine::TypeRegistry& registry) {
+  using C = IsometricCharacterController;
+  registry.Class<C>(kModule, "IsometricCharacterController")
+      .Field<&C::CC>("CC", {.doc = "The capsule that moves the character", .serialized = true})
+      .Field<&C::bUseCustomColliderSize>("bUseCustomColliderSize",
+                                         {.doc = "Derive CCSize from the capsule when it is zero", .serialized = true})
+      .Field<&C::CCSize>("CCSize",
+                         {.doc = "x: sorting probe depth below the capsule; y: sorting height", .serialized = true})
+      .Field<&C::pathFinder>("pathFinder", {.doc = "Optional route follower", .serialized = true})
+      .Property<&C::pathFinderActive>("pathFinderActive");
+}
+
 }  // namespace
 
 void RegisterMovementTypes(engine::TypeRegistry& registry) {
@@ -150,6 +163,7 @@ void RegisterMovementTypes(engine::TypeRegistry& registry) {
   RegisterMovementFields(movement);
   RegisterMovementProperties(movement);
   RegisterMovementMethods(movement);
+  RegisterCharacterController(registry);
 }
 
 }  // namespace Velmora::Isometric

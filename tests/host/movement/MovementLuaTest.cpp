@@ -2,8 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/reflect/Value.h"
+#include "host/movement/IsometricCharacterController.h"
 #include "host/movement/IsometricMovement.h"
+#include "host/navigation/SimplePathfinder.h"
 #include "tests/host/HostFixture.h"
 #include "tests/host/isometric/MapBuilder.h"
 
@@ -120,6 +123,33 @@ TEST_F(MovementLua, ADestroyedHeroAnswersAsNil) {
     local ok, err = pcall(function() return hero.CollisionLayerMask end)
     assert(not ok and tostring(err):find("attempt to index CollisionLayerMask on a nil value", 1, true), tostring(err))
   )"));
+}
+
+// The capsule mover answers through the members it inherits: the base
+// class's registrations reach its overrides.
+TEST_F(MovementLua, CharacterControllerFieldsAndOverrides) {
+  engine::GameObject* object = engine::GameObject::Create("Walker");
+  object->transform()->setPosition({1, 3, 1});
+  auto* capsule = object->AddComponent<engine::CharacterController>();
+  capsule->setHeight(1.0f);
+  capsule->setRadius(0.25f);
+  object->AddComponent<Velmora::Util::SimplePathfinder>();
+  auto* walker = object->AddComponent<IsometricCharacterController>();
+  walker->bUseCustomColliderSize = true;
+  Frames(1);
+  Global("walker", engine::Value(walker));
+  ASSERT_TRUE(Lua(R"(
+    assert(walker.CC ~= nil, "the capsule found on the first frame")
+    assert(walker.cCollider:GetInstanceID() == walker.CC:GetInstanceID(), "the capsule is its collider")
+    assert(walker.pathFinder ~= nil and walker.pathFinderActive == false)
+    assert(walker.isOnGround == false, "in the air: the capsule's grounded state")
+    assert(walker.CCSize.x == 0.5 and walker.CCSize.y == 1)
+    assert(walker.fSpeed == 2 and walker.bUseCustomColliderSize == true)
+    walker.CCSize = Engine.Vector2.New(0.25, 2)
+  )"));
+  EXPECT_FLOAT_EQ(walker->CCSize.y, 2.0f);
+  Frames(20);
+  EXPECT_TRUE(Lua("assert(walker.isOnGround == true, 'landed on the floor')"));
 }
 
 }  // namespace
