@@ -17,17 +17,13 @@
 #include "host/boot/KaConfig.h"
 #include "host/luahost/LuaPackNames.h"
 #include "host/luahost/LuaPackReader.h"
+#include "host/luahost/LuaTimingLog.h"
 
 namespace VeViruzirudo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
-
-void LogElapsed(const char* text, Clock::time_point since) {
-  const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
-  engine::Debug::LogWarning(std::string(text) + engine::Debug::Format("%.6f", seconds));
-}
 
 engine::TextAsset* Named(const engine::AsyncOperationHandle& handle, std::string_view fileName) {
   for (const engine::Ref<engine::Object>& result : handle.Results()) {
@@ -99,7 +95,7 @@ void LuaDateAsyncLoader::addUpdateLuaFile() {
         pair.map ? std::optional<std::string_view>(*pair.map) : std::nullopt, data, *luaAssets);
     report.Log("update overlay (" + pair.source + ")");
   }
-  LogElapsed("lua addUpdateLuaFile 耗时：", start);
+  Corvane::LuaTimingLog::Elapsed("lua addUpdateLuaFile 耗时：", start);
 }
 
 void LuaDateAsyncLoader::Start(engine::AsyncOperationHandle& slot, const std::vector<std::string>& names) {
@@ -171,7 +167,7 @@ void LuaDateAsyncLoader::ReadMin() {
   for (const Corvane::LuaPackFileNames& names : Corvane::LuaPackNames::Small()) {
     if (ReadPair(minhandles, names.map, names.data)) succeeded_ = true;
   }
-  LogElapsed("lua addMinLuaFile 耗时：", start);
+  Corvane::LuaTimingLog::Elapsed("lua addMinLuaFile 耗时：", start);
   engine::ContentSystem::instance().Release(minhandles);
 }
 

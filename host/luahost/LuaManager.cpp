@@ -15,6 +15,7 @@
 #include "host/boot/LuaConst.h"
 #include "host/luahost/LuaLoader.h"
 #include "host/luahost/LuaScriptContract.h"
+#include "host/luahost/LuaTimingLog.h"
 #include "host/luahost/SearchPathScriptSource.h"
 
 namespace Corvane {
@@ -41,12 +42,6 @@ bool BuiltInPacksSuffice(ILuaScriptSource& source) {
   if (source.LuaCacheCount() <= kBuiltInPackEntries) return false;
   engine::Debug::Log("AddressablesManager.Instance.luaCaching=" + std::to_string(source.LuaCacheCount()));
   return true;
-}
-
-// Timing logs are warnings: the text, then the elapsed seconds.
-void LogElapsed(const char* text, Clock::time_point since) {
-  const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
-  engine::Debug::LogWarning(std::string(text) + engine::Debug::Format("%.6f", seconds));
 }
 
 }  // namespace
@@ -78,7 +73,7 @@ void LuaManager::Awake() {
   const Clock::time_point delegates = BuildRuntime(true);
   sceneLoadedToken_ = engine::SceneManager::sceneLoaded().Add(
       [this](engine::Scene scene, engine::LoadSceneMode) { OnSceneLoaded(scene); });
-  LogElapsed("lua Awake耗时：", delegates);
+  LuaTimingLog::Elapsed("lua Awake耗时：", delegates);
   fristSceneName = engine::SceneManager::GetActiveScene().name();
 }
 
@@ -104,17 +99,17 @@ LuaManager::Clock::time_point LuaManager::BuildRuntime(bool timed) {
   loader->SetSearchPaths(&lua->searchPaths());
   engine::OpenNativeModules(*lua);
   lua->setTop(0);
-  if (timed) LogElapsed("lua Awake OpenLibs耗时：", start);
+  if (timed) LuaTimingLog::Elapsed("lua Awake OpenLibs耗时：", start);
 
   const Clock::time_point bind = Clock::now();
   if (const BindingStep& bind = BindingSlot()) bind(*lua);
-  if (timed) LogElapsed("lua Awake Bind耗时：", bind);
+  if (timed) LuaTimingLog::Elapsed("lua Awake Bind耗时：", bind);
 
   // Callback wrapping needs no delegate factories in this binding layer, and
   // script routines come with the runtime's startup scripts (Routine.Start),
   // driven by the per-frame driver; both steps are kept for their timing.
   const Clock::time_point delegates = Clock::now();
-  if (timed) LogElapsed("lua Awake DelegateFactory耗时：", delegates);
+  if (timed) LuaTimingLog::Elapsed("lua Awake DelegateFactory耗时：", delegates);
   if (loop) loop->SetState(lua.get());
   return delegates;
 }
@@ -137,7 +132,7 @@ void LuaManager::InitStart() {
   } else {
     StartRoutine(InitLuaAddressable());
   }
-  LogElapsed("lua InitStart耗时：", start);
+  LuaTimingLog::Elapsed("lua InitStart耗时：", start);
 }
 
 void LuaManager::LuaVmStart() {
@@ -186,14 +181,14 @@ engine::Routine LuaManager::InitLuaAddressable() {
   const Clock::time_point start = Clock::now();
   if (source.IsMinLuaData()) {
     co_await WaitFor(source.LoadLuaDataAsync());
-    LogElapsed("lua KaConfig.LoadLuaDataAsync min, 耗时：", start);
+    LuaTimingLog::Elapsed("lua KaConfig.LoadLuaDataAsync min, 耗时：", start);
     if (lua) {
       engine::LuaFunctionRef callback = lua->GetFunction(LuaScriptContract::kInitLuaAddressableCB);
       if (callback.IsAlive()) callback.PCall();
     }
   } else {
     co_await WaitFor(source.LoadLuaDataAsyncByOld());
-    LogElapsed("lua KaConfig.LoadLuaDataAsync, 耗时：", start);
+    LuaTimingLog::Elapsed("lua KaConfig.LoadLuaDataAsync, 耗时：", start);
   }
   // The built-in read may already have started the runtime on a small
   // package; starting it twice would run the entry script and add a driver
@@ -207,7 +202,7 @@ engine::Routine LuaManager::InitMinLuaAddressable() {
   if (BuiltInPacksSuffice(source)) co_return;
   const Clock::time_point start = Clock::now();
   co_await WaitFor(source.LoadLuaDataAsync());
-  LogElapsed("lua InitMinLuaAddressable min, 耗时：", start);
+  LuaTimingLog::Elapsed("lua InitMinLuaAddressable min, 耗时：", start);
   if (!lua) co_return;
   // Required on this path: a missing callback is reported, not skipped silently.
   engine::LuaFunctionRef callback = lua->GetFunction(LuaScriptContract::kInitLuaAddressableCB);
